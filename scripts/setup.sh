@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# One place for every install step: the README's commands and CI all run this.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PKGS=(build-essential cmake pkg-config git
+      libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
+      libsqlite3-dev libbrotli-dev libssl-dev nlohmann-json3-dev libasio-dev libicu-dev
+      libgtest-dev googletest libjpeg62-turbo-dev
+      xvfb xauth dbus-x11 at-spi2-core fonts-dejavu-core
+      nodejs npm)
+
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+# node and npm may come from outside Debian's packages on some machines
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  tmp=(); for p in "${missing[@]}"; do [[ $p == nodejs || $p == npm ]] || tmp+=("$p"); done
+  missing=("${tmp[@]+"${tmp[@]}"}")
+fi
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  npm ci --no-audit --no-fund
+fi

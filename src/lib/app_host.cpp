@@ -1,0 +1,9 @@
+#include "lib/app_host.hpp"
+
+#include <cstdlib>
+
+namespace lib {
+
+void AppHost() { std::exit(0); }
+
+}  // namespace lib

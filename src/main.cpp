@@ -1,0 +1,3 @@
+#include "lib/app_host.hpp"
+
+int main() { lib::AppHost(); }

@@ -1,0 +1,105 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+struct WindowConfig {
+  std::string label;
+  std::string url;  // application page, e.g. "index.html"
+  std::string title;
+  double width = 0;
+  double height = 0;
+  bool create = true;
+  bool devtools = false;
+  bool resizable = true;
+  bool fullscreen = false;
+  bool focused = true;
+  bool visible = true;
+  bool decorations = true;
+  bool centered = false;
+};
+
+// One row of the grant table: an operation ("plugin:sql|execute") and the window-label
+// patterns that may call it from the application's own pages.
+struct CapabilityGrant {
+  std::string operation;
+  std::vector<std::string> windows;
+};
+
+struct PackageRecord {
+  std::string name;
+  std::string version;
+  std::string authors;
+  std::string description;
+  std::string package_name;
+};
+
+struct Icon {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;  // 8-bit RGBA, rows top to bottom
+};
+
+struct AssetEntry {
+  std::string_view key;         // "/assets/main-xxxx.js"
+  std::uint32_t stream;         // index into the stream list (identical files share one)
+};
+
+// The embedded front-end: keys to Brotli streams. Read-only after start-up.
+class AssetTable {
+ public:
+  AssetTable(const AssetEntry* entries, std::size_t count, const std::string_view* streams,
+             std::size_t stream_count);
+  std::size_t size() const { return count_; }
+  std::size_t stream_count() const { return stream_count_; }
+  // The plain bytes of the entry, decompressed for this request; none when there is no such
+  // key or its stream does not decompress.
+  std::optional<std::string> get(std::string_view key) const;
+  std::vector<std::string_view> keys() const;
+
+ private:
+  const AssetEntry* entries_;
+  std::size_t count_;
+  const std::string_view* streams_;
+  std::size_t stream_count_;
+};
+
+struct ResolvedAsset {
+  std::string key;  // the entry that answered
+  std::string bytes;
+  std::string content_type;
+};
+
+// Answers a page request path (no query, no fragment) with the lookup order and fallback to
+// index.html; none when even index.html is missing.
+std::optional<ResolvedAsset> resolve_asset(const AssetTable& table, std::string_view path);
+std::string content_type_for(std::string_view key);
+
+struct ApplicationContext {
+  std::string product_name;
+  std::string version;
+  std::string identifier;
+  std::vector<WindowConfig> windows;
+  PackageRecord package;
+  Icon default_window_icon;
+  const AssetTable* assets = nullptr;
+  std::vector<std::string> script_hashes;  // "'sha256-...'" per script module, by path
+  std::vector<CapabilityGrant> grants;     // sorted by operation
+};
+
+// Built once, on the context thread; the same content every time.
+ApplicationContext buildApplicationContext();
+
+// "*" stands for any run of characters; everything else matches exactly, case included.
+bool label_pattern_matches(std::string_view pattern, std::string_view label);
+
+// Allowed when a row names the operation exactly, the page is the application's own and one
+// of the row's patterns matches the whole label.
+bool grant_allows(const std::vector<CapabilityGrant>& grants, std::string_view operation,
+                  std::string_view label, bool trusted_origin);
+
+}  // namespace shell

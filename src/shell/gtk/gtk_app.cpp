@@ -1,0 +1,1 @@
+// GTK/WebKitGTK backend

@@ -1,0 +1,33 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "shell/ipc.hpp"
+
+namespace shell {
+
+class AppHandle;
+
+// A shell plugin answers "plugin:<name>|<operation>" calls that passed the grant check.
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  virtual std::string name() const = 0;
+
+  // Called once while the application is built; the main thread waits for it.
+  virtual void initialize(AppHandle&) {}
+
+  // Called on the main thread. Must settle req.reply exactly once, here or later from a task.
+  // Answering false means "no such operation": the shell answers its not-found text.
+  virtual bool handle(const std::string& operation, CommandRequest& req) = 0;
+
+  // The shell's exit event: called on the main thread after the loop ended; returns when the
+  // plugin's resources are released.
+  virtual void on_exit() {}
+
+  // A window was destroyed (plugins that keep per-window state drop it).
+  virtual void on_window_destroyed(const std::string& /*label*/) {}
+};
+using PluginPtr = std::shared_ptr<Plugin>;
+
+}  // namespace shell

@@ -1,0 +1,70 @@
+#include "shell/runtime.hpp"
+
+#include <pthread.h>
+
+#include <algorithm>
+
+namespace shell {
+
+ThreadPool::ThreadPool(std::string name, std::size_t threads) : name_(std::move(name)) {
+  threads_.reserve(threads);
+  for (std::size_t i = 0; i < threads; ++i) {
+    threads_.emplace_back([this, i] {
+      std::string n = (name_ + "-" + std::to_string(i)).substr(0, 15);
+      pthread_setname_np(pthread_self(), n.c_str());
+      run();
+    });
+  }
+}
+
+ThreadPool::~ThreadPool() { shutdown(); }
+
+void ThreadPool::post(std::function<void()> job) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    queue_.push_back(std::move(job));
+  }
+  cv_.notify_one();
+}
+
+void ThreadPool::run() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(mutex_);
+      cv_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    job();
+  }
+}
+
+void ThreadPool::shutdown() {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ && threads_.empty()) return;
+    stopping_ = true;
+  }
+  cv_.notify_all();
+  for (auto& t : threads_) {
+    if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
+    else if (t.joinable()) t.detach();
+  }
+  threads_.clear();
+}
+
+Runtime::Runtime(std::size_t workers, std::size_t blocking)
+    : workers_("plx-worker", workers), blocking_("plx-blocking", blocking) {}
+
+Runtime::Runtime()
+    : Runtime(std::max<std::size_t>(2, std::thread::hardware_concurrency()), 16) {}
+
+void Runtime::shutdown() {
+  workers_.shutdown();
+  blocking_.shutdown();
+}
+
+}  // namespace shell

@@ -1,0 +1,30 @@
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+import tailwindcss from "@tailwindcss/vite";
+import { resolve } from "node:path";
+
+// The pages are served from the host's embedded asset table, so the build output is
+// exactly what ships: two pages, hashed modules under /assets/, public files at the root.
+export default defineConfig({
+  root: resolve(__dirname, "web"),
+  base: "/",
+  plugins: [react(), tailwindcss()],
+  build: {
+    outDir: resolve(__dirname, "dist"),
+    emptyOutDir: true,
+    assetsDir: "assets",
+    target: "es2022",
+    rollupOptions: {
+      input: {
+        main: resolve(__dirname, "web/index.html"),
+        viewer: resolve(__dirname, "web/viewer.html"),
+      },
+    },
+  },
+  test: {
+    root: __dirname,
+    include: ["tests/web/**/*.test.{ts,tsx}"],
+    environment: "jsdom",
+    setupFiles: ["tests/web/setup.ts"],
+  },
+});
