@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace lib {
+
+// The quoted form used in log lines: the text between double quotes, backslash and double quote
+// escaped with a backslash, tab/CR/LF as \t \r \n, other control characters as \u{hex}.
+std::string quoted(std::string_view text);
+
+}  // namespace lib
