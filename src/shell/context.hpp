@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace shell {
@@ -52,6 +53,7 @@ struct AssetEntry {
 // The embedded front-end: keys to Brotli streams. Read-only after start-up.
 class AssetTable {
  public:
+  // Keys must be unique; entries need not be sorted.
   AssetTable(const AssetEntry* entries, std::size_t count, const std::string_view* streams,
              std::size_t stream_count);
   std::size_t size() const { return count_; }
@@ -66,6 +68,7 @@ class AssetTable {
   std::size_t count_;
   const std::string_view* streams_;
   std::size_t stream_count_;
+  std::unordered_map<std::string_view, std::uint32_t> index_;  // key -> entry
 };
 
 struct ResolvedAsset {
@@ -79,6 +82,13 @@ struct ResolvedAsset {
 std::optional<ResolvedAsset> resolve_asset(const AssetTable& table, std::string_view path);
 std::string content_type_for(std::string_view key);
 
+// Settings that only the build uses; carried for completeness, read by nothing at run time.
+struct BuildSettings {
+  std::string dev_url;        // "http://localhost:1420/"
+  std::string frontend_dist;  // "../dist"
+  std::vector<std::string> icons;  // packaging icons, in their configured order
+};
+
 struct ApplicationContext {
   std::string product_name;
   std::string version;
@@ -89,6 +99,7 @@ struct ApplicationContext {
   const AssetTable* assets = nullptr;
   std::vector<std::string> script_hashes;  // "'sha256-...'" per script module, by path
   std::vector<CapabilityGrant> grants;     // sorted by operation
+  BuildSettings build;
 };
 
 // Built once, on the context thread; the same content every time.
