@@ -1,0 +1,56 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/ipc.hpp"
+#include "shell/json.hpp"
+#include "sql/pool.hpp"
+#include "sql/schema.hpp"
+
+namespace sql {
+
+// The file name of a "sqlite:<bare file name>" connection string; nullopt for anything else.
+std::optional<std::string> database_file_name(std::string_view db);
+
+// The SQL plugin's state and its four operations, callable from any thread. The plugin runs
+// every call as a runtime task; tests and benchmarks may call it directly.
+class SqlService {
+ public:
+  explicit SqlService(std::map<std::string, std::vector<SchemaMigration>> migrations, PoolSettings settings = {});
+  ~SqlService();
+
+  // Runs "load", "select", "execute" or "close" with the page's argument object on the calling
+  // thread. `data_dir` is the per-user folder (only load reads it). Answers the operation's
+  // value; throws shell::ArgumentError or SqlError whose what() is the refusal text.
+  shell::Json call(std::string_view operation, const shell::Payload& args,
+                   const std::optional<std::filesystem::path>& data_dir);
+
+  // The same, answered as the page's envelope text; never throws.
+  std::string call_envelope(std::string_view operation, const shell::Payload& args,
+                            const std::optional<std::filesystem::path>& data_dir);
+
+  static bool is_operation(std::string_view operation);
+
+  // Closes every open database and waits until their connections are closed.
+  void close_all();
+
+ private:
+  shell::Json load(const std::string& db, const std::optional<std::filesystem::path>& data_dir);
+  shell::Json run_statement(const std::string& db, const std::string& query, const shell::Json& values, bool rows);
+  shell::Json close(const std::optional<std::string>& db);
+
+  PoolSettings settings_;
+  std::mutex migrations_mutex_;  // held by every load while it looks for and runs migrations
+  std::map<std::string, std::vector<SchemaMigration>> registered_;
+  std::shared_mutex databases_mutex_;  // read for a statement's whole run, written to store or drop a pool
+  std::map<std::string, std::shared_ptr<Pool>, std::less<>> open_;
+};
+
+}  // namespace sql
