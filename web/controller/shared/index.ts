@@ -20,3 +20,6 @@ export {
   toTitleCase,
   type RecordKind,
 } from "./records";
+export { useSelectedRecord } from "./useSelectedRecord";
+export { matchesPlayerSearch } from "../rules/playerSearch";
+export { badgeColorClasses, rosterColorClass } from "../rules/rosterColor";

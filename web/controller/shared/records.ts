@@ -36,9 +36,9 @@ export function listViewOf(record: unknown): "home" | "players" | "rosters" {
 
 export function goBackToList(
   record: unknown,
-  setExpView: (view: string) => void,
-  setExpModal: (modal: string) => void,
-  setExpSelected: (selected: Record<string, unknown>) => void,
+  setExpView: (view: "home" | "players" | "rosters") => void,
+  setExpModal: (modal: "none") => void,
+  setExpSelected: (selected: Record<string, never>) => void,
 ): void {
   setExpView(listViewOf(record));
   setExpModal("none");

@@ -1,0 +1,43 @@
+import { CirclePlus } from "lucide-react";
+import { useEffect, useMemo } from "react";
+import { useExperienceStore, usePlayerStore, useRosterStore } from "../../data";
+import { ItemList } from "../shared/ItemList";
+import { MenuButton } from "../shared/MenuButton";
+import { StoreState } from "./Loading";
+import { RosterListItem, type ListRoster } from "./RosterListItem";
+
+export function ViewRosters() {
+  const rosters = useRosterStore((s) => s.rosters);
+  const loading = useRosterStore((s) => s.loading);
+  const error = useRosterStore((s) => s.error);
+  const fetchRosters = useRosterStore((s) => s.fetchRosters);
+  const fetchPlayers = usePlayerStore((s) => s.fetchPlayers);
+  const setExpSelected = useExperienceStore((s) => s.setExpSelected);
+  const setExpView = useExperienceStore((s) => s.setExpView);
+  const setExpModal = useExperienceStore((s) => s.setExpModal);
+
+  useEffect(() => {
+    void fetchRosters();
+    void fetchPlayers();
+  }, [fetchRosters, fetchPlayers]);
+
+  const items: ListRoster[] = useMemo(() => {
+    const open = (id?: number) => {
+      const roster = rosters.find((r) => r.id === id);
+      if (!roster) return;
+      setExpSelected({ roster });
+      setExpView("roster");
+    };
+    return rosters.map((r) => ({ ...r, handleClick: open }));
+  }, [rosters, setExpSelected, setExpView]);
+
+  if (loading || error) return <StoreState loading={loading} error={error} />;
+
+  return (
+    <ItemList title="Rosters" items={items} listItem={RosterListItem}>
+      <MenuButton icon={<CirclePlus size={20} />} onClick={() => setExpModal("newRoster")}>
+        Create New Roster
+      </MenuButton>
+    </ItemList>
+  );
+}
