@@ -1,13 +1,36 @@
 import type { ReactNode } from "react";
+import { FormGame } from "./forms/FormGame";
+import { FormPlayer } from "./forms/FormPlayer";
+import { FormRoster } from "./forms/FormRoster";
 
 export interface ModalContentProps {
   modal: string;
   onSuccess: () => void | Promise<void>;
 }
 
-/** What each dialog id shows; an id without content opens an empty dialog. */
-export function ModalContent({ modal }: ModalContentProps): ReactNode {
+/** What each dialog id shows; an id without content here opens an empty dialog. */
+export function ModalContent({ modal, onSuccess }: ModalContentProps): ReactNode {
+  const reload = () => void onSuccess();
   switch (modal) {
+    // A new game lands on its own view; nothing needs reloading.
+    case "newGame":
+      return <FormGame action="new" />;
+    case "editGame":
+      return <FormGame action="edit" onSuccess={reload} />;
+    case "deleteGame":
+      return <FormGame action="delete" onSuccess={reload} />;
+    case "newPlayer":
+      return <FormPlayer action="new" onSuccess={reload} />;
+    case "editPlayer":
+      return <FormPlayer action="edit" onSuccess={reload} />;
+    case "deletePlayer":
+      return <FormPlayer action="delete" onSuccess={reload} />;
+    case "newRoster":
+      return <FormRoster action="new" onSuccess={reload} />;
+    case "editRoster":
+      return <FormRoster action="edit" onSuccess={reload} />;
+    case "deleteRoster":
+      return <FormRoster action="delete" onSuccess={reload} />;
     default:
       return null;
   }
