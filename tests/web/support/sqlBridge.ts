@@ -1,0 +1,293 @@
+/**
+ * Test bridge: a stand-in for the host behind `window.__plexadromeIpc`, for page code that talks
+ * to the SQL plugin and the event plugin through web/shell/ipc.ts.
+ *
+ *   const bridge = installTestBridge();          // in-memory database with the four tables
+ *   await useGameStore.getState().fetchGames();  // statements run on real SQLite
+ *   bridge.statements                            // [{ op: "select", query, values }, ...]
+ *   bridge.emitted                               // [{ event: "score-updated", payload }, ...]
+ *   bridge.failOn("plugin:sql|select", "boom");  // the next select rejects with the text "boom"
+ *   bridge.uninstall();
+ *
+ * What it answers:
+ * - plugin:sql|load {db}: the text back, once `db` is a "sqlite:" URL with a bare file name.
+ *   Every bare file name maps to the same database. "sqlite:plexad.db" counts as loaded from
+ *   the start (another window of the process loaded it), unless `loaded: false` is given;
+ *   then select and execute refuse with "database <db> not loaded" until a load.
+ * - plugin:sql|select / plugin:sql|execute {db, query, values}: the statement on better-sqlite3,
+ *   bound as the plugin binds (numbers as REAL, so integer affinity applies as usual; booleans,
+ *   arrays and objects as compact JSON text; null as NULL). select answers row objects with keys
+ *   in result-column order (BLOBs as byte arrays, integers as numbers); execute answers
+ *   [rowsAffected, lastInsertId]. A database failure rejects with
+ *   "error returned from database: (code: <code>) <message>".
+ * - plugin:event|emit {event, payload}: recorded in `emitted` and delivered to this page's own
+ *   listeners (the sender's window hears its own events). listen/unlisten answer as the shell does.
+ * - Anything else rejects with "unknown command <cmd>" unless `handle` gave it an answer.
+ *
+ * Every call arrives as the JSON text the page posted and is recorded, parsed, in `calls`.
+ * The page modules keep their own state (loaded flag, games cache, snowflake sequence) across
+ * bridges; use vi.resetModules() and a fresh dynamic import where that matters.
+ */
+
+import Database from "better-sqlite3";
+
+/** The schema migration, byte for byte as the host registers it. */
+export const MIGRATION_SQL = [
+  "CREATE TABLE IF NOT EXISTS `games` (",
+  "\t`id` integer PRIMARY KEY AUTOINCREMENT NOT NULL,",
+  "\t`snowflake` text NOT NULL,",
+  "\t`name` text NOT NULL,",
+  "\t`description` text,",
+  "\t`data` text,",
+  "\t`roster` text,",
+  "\t`created_at` text DEFAULT (CURRENT_TIMESTAMP),",
+  "\t`updated_at` text DEFAULT (CURRENT_TIMESTAMP)",
+  ");",
+  "--> statement-breakpoint",
+  "CREATE TABLE IF NOT EXISTS `players` (",
+  "\t`id` integer PRIMARY KEY AUTOINCREMENT NOT NULL,",
+  "\t`snowflake` text NOT NULL,",
+  "\t`name` text NOT NULL,",
+  "\t`data` text,",
+  "\t`created_at` text DEFAULT (CURRENT_TIMESTAMP),",
+  "\t`updated_at` text DEFAULT (CURRENT_TIMESTAMP)",
+  ");",
+  "--> statement-breakpoint",
+  "CREATE TABLE IF NOT EXISTS `rosters` (",
+  "\t`id` integer PRIMARY KEY AUTOINCREMENT NOT NULL,",
+  "\t`snowflake` text NOT NULL,",
+  "\t`name` text NOT NULL,",
+  "\t`description` text,",
+  "\t`allow` text,",
+  "\t`deny` text,",
+  "\t`opt_in` text,",
+  "\t`opt_out` text,",
+  "\t`created_at` text DEFAULT (CURRENT_TIMESTAMP),",
+  "\t`updated_at` text DEFAULT (CURRENT_TIMESTAMP)",
+  ");",
+  "--> statement-breakpoint",
+  "CREATE TABLE `scores` (",
+  "\t`id` integer PRIMARY KEY AUTOINCREMENT NOT NULL,",
+  "\t`snowflake` text NOT NULL,",
+  "\t`player` text NOT NULL,",
+  "\t`game` text NOT NULL,",
+  "\t`unit_id` integer NOT NULL,",
+  "\t`unit_type` text NOT NULL,",
+  "\t`datum` integer NOT NULL,",
+  "\t`created_at` text DEFAULT (CURRENT_TIMESTAMP),",
+  "\t`updated_at` text DEFAULT (CURRENT_TIMESTAMP)",
+  ");",
+  "",
+].join("\r\n");
+
+export const MAIN_DB = "sqlite:plexad.db";
+
+export type Args = Record<string, unknown>;
+export type Answer = (args: Args) => unknown | Promise<unknown>;
+
+export interface BridgeCall {
+  cmd: string;
+  args: Args;
+}
+
+export interface BridgeStatement {
+  op: "select" | "execute";
+  query: string;
+  values: unknown[];
+}
+
+export interface BridgeOptions {
+  /** Label of the window the page runs in ("main" by default). */
+  label?: string;
+  /** A database file to open (created when missing); an in-memory database by default. */
+  file?: string;
+  /** Run the migration on the database (true by default). */
+  migrate?: boolean;
+  /** Whether "sqlite:plexad.db" counts as loaded before the page loads it (true by default). */
+  loaded?: boolean;
+}
+
+export interface FailOptions {
+  /** How many matching calls fail (1 by default; Infinity for all). */
+  times?: number;
+  /** Only calls whose arguments this accepts fail, e.g. ({ query }) => /^insert/.test(query). */
+  when?: (args: Args) => boolean;
+}
+
+export interface TestBridge {
+  /** The database behind the plugin, for seeding and reading rows directly. */
+  readonly sqlite: Database.Database;
+  readonly calls: BridgeCall[];
+  readonly statements: BridgeStatement[];
+  readonly emitted: { event: string; payload: unknown }[];
+  /** Makes matching calls of `cmd` reject with `text` (checked before any answer). */
+  failOn(cmd: string, text: string, options?: FailOptions): void;
+  /** Answers `cmd` with `answer` (replacing the built-in one); a thrown text becomes the rejection. */
+  handle(cmd: string, answer: Answer): void;
+  /** Delivers an event to this page as if another window had emitted it. */
+  deliver(event: string, payload: unknown): void;
+  /** Removes the transport from `window` and closes the database. */
+  uninstall(): void;
+}
+
+// web/shell/ipc.ts subscribes once per module instance, so the sinks outlive a single bridge.
+const sinks: ((event: string, payloadJson: string) => void)[] = [];
+
+type Failure = { cmd: string; text: string; left: number; when?: (args: Args) => boolean };
+
+function bindValue(value: unknown): unknown {
+  if (value === null || value === undefined) return null;
+  if (typeof value === "string") return value;
+  // better-sqlite3 binds every JS number with sqlite3_bind_double, as the plugin does.
+  if (typeof value === "number") return value;
+  return JSON.stringify(value);
+}
+
+function rowValue(value: unknown): unknown {
+  if (typeof value === "bigint") return Number(value);
+  if (value instanceof Uint8Array) return Array.from(value);
+  return value;
+}
+
+function dbError(error: unknown): string {
+  const e = error as { code?: string; message?: string };
+  return `error returned from database: (code: ${e.code ?? "SQLITE_ERROR"}) ${e.message ?? String(error)}`;
+}
+
+function validUrl(db: string): boolean {
+  const colon = db.indexOf(":");
+  if (colon < 0 || db.slice(0, colon) !== "sqlite") return false;
+  const file = db.slice(colon + 1);
+  return file !== "" && file !== "." && file !== ".." && !/[/\\:]/.test(file);
+}
+
+export function installTestBridge(options: BridgeOptions = {}): TestBridge {
+  const sqlite = new Database(options.file ?? ":memory:");
+  sqlite.defaultSafeIntegers(true);
+  if (options.migrate ?? true) sqlite.exec(MIGRATION_SQL);
+
+  const loadedUrls = new Set<string>(options.loaded ?? true ? [MAIN_DB] : []);
+  const calls: BridgeCall[] = [];
+  const statements: BridgeStatement[] = [];
+  const emitted: { event: string; payload: unknown }[] = [];
+  const failures: Failure[] = [];
+  const handlers = new Map<string, Answer>();
+
+  const deliver = (event: string, payload: unknown) => {
+    const text = JSON.stringify(payload ?? null);
+    // Events reach the page after the emitting call has been answered, as from the host.
+    setTimeoutFree(() => sinks.forEach((sink) => sink(event, text)));
+  };
+
+  function readArgs(op: string, args: Args, keys: string[]) {
+    for (const key of keys) {
+      if (!(key in args) || args[key] === null) {
+        throw `invalid args \`${key}\` for command \`${op}\`: command ${op} missing required key ${key}`;
+      }
+    }
+  }
+
+  function statement(op: "select" | "execute", args: Args): unknown {
+    readArgs(op, args, ["db", "query", "values"]);
+    const db = String(args.db);
+    if (!loadedUrls.has(db)) throw `database ${db} not loaded`;
+    const query = String(args.query);
+    const values = (args.values as unknown[]).map(bindValue);
+    statements.push({ op, query, values: args.values as unknown[] });
+    try {
+      const prepared = sqlite.prepare(query);
+      if (op === "select") {
+        if (!prepared.reader) {
+          prepared.run(...values);
+          return [];
+        }
+        const names = prepared.columns().map((c) => c.name);
+        return (prepared.raw(true).all(...values) as unknown[][]).map((row) => {
+          const object: Record<string, unknown> = {};
+          names.forEach((name, i) => (object[name] = rowValue(row[i])));
+          return object;
+        });
+      }
+      if (prepared.reader) {
+        prepared.all(...values);
+        return [0, Number(sqlite.prepare("select last_insert_rowid()").pluck().get())];
+      }
+      const result = prepared.run(...values);
+      return [Number(result.changes), Number(result.lastInsertRowid)];
+    } catch (error) {
+      throw dbError(error);
+    }
+  }
+
+  let nextEventId = 1;
+  const builtIn: Record<string, Answer> = {
+    "plugin:sql|load": (args) => {
+      readArgs("load", args, ["db"]);
+      const db = String(args.db);
+      if (!validUrl(db)) throw `invalid connection url: ${db}`;
+      loadedUrls.add(db);
+      return db;
+    },
+    "plugin:sql|select": (args) => statement("select", args),
+    "plugin:sql|execute": (args) => statement("execute", args),
+    "plugin:event|emit": (args) => {
+      emitted.push({ event: String(args.event), payload: args.payload });
+      deliver(String(args.event), args.payload);
+      return null;
+    },
+    "plugin:event|listen": () => nextEventId++,
+    "plugin:event|unlisten": () => null,
+  };
+
+  async function answer(cmd: string, args: Args): Promise<unknown> {
+    const failure = failures.find((f) => f.cmd === cmd && f.left > 0 && (!f.when || f.when(args)));
+    if (failure) {
+      failure.left--;
+      throw failure.text;
+    }
+    const fn = handlers.get(cmd) ?? builtIn[cmd];
+    if (!fn) throw `unknown command ${cmd}`;
+    return fn(args);
+  }
+
+  window.__plexadromeIpc = {
+    label: options.label ?? "main",
+    async post(message: string): Promise<string> {
+      const { cmd, args } = JSON.parse(message) as { cmd: string; args: Args };
+      calls.push({ cmd, args });
+      try {
+        const value = await answer(cmd, args ?? {});
+        return JSON.stringify({ ok: true, value: value ?? null });
+      } catch (error) {
+        const text = typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
+        return JSON.stringify({ ok: false, error: text });
+      }
+    },
+    subscribe(sink) {
+      if (!sinks.includes(sink)) sinks.push(sink);
+    },
+  };
+
+  return {
+    sqlite,
+    calls,
+    statements,
+    emitted,
+    failOn(cmd, text, { times = 1, when } = {}) {
+      failures.push({ cmd, text, left: times, when });
+    },
+    handle(cmd, fn) {
+      handlers.set(cmd, fn);
+    },
+    deliver,
+    uninstall() {
+      if (window.__plexadromeIpc) delete window.__plexadromeIpc;
+      sqlite.close();
+    },
+  };
+}
+
+// Microtask delivery keeps working under vi.useFakeTimers(), which freezes setTimeout.
+function setTimeoutFree(fn: () => void) {
+  queueMicrotask(fn);
+}
