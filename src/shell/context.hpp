@@ -22,6 +22,14 @@ struct WindowConfig {
   bool visible = true;
   bool decorations = true;
   bool centered = false;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool maximized = false;
+  bool shadow = true;
+  bool transparent = false;
+  bool drag_drop = true;      // the shell handles files dropped on the window
+  bool zoom_hotkeys = false;
 };
 
 // One row of the grant table: an operation ("plugin:sql|execute") and the window-label
@@ -104,6 +112,12 @@ struct ApplicationContext {
 
 // Built once, on the context thread; the same content every time.
 ApplicationContext buildApplicationContext();
+
+// Configuration texts parsed while the context is built. Each returns its text unchanged or
+// throws std::invalid_argument, so a malformed configuration stops start-up.
+std::string checked_version(std::string_view version);    // "major.minor.patch", digits only
+std::string checked_label_pattern(std::string_view pattern);
+std::string checked_dev_url(std::string_view url);        // "http://host:port/path"
 
 // "*" stands for any run of characters; everything else matches exactly, case included.
 bool label_pattern_matches(std::string_view pattern, std::string_view label);
