@@ -1,9 +1,94 @@
 #include "lib/app_host.hpp"
 
-#include <cstdlib>
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+
+#include "lib/dispatcher.hpp"
+#include "shell/builder.hpp"
+#include "shell/context.hpp"
+
+#if __has_include("sql/sql_plugin.hpp")
+#include "sql/sql_plugin.hpp"
+#include "sql/schema.hpp"
+#define PLEXADROME_HAVE_SQL 1
+#endif
 
 namespace lib {
 
-void AppHost() { std::exit(0); }
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+
+[[noreturn]] void fail_start(const std::string& report) {
+  std::fflush(stdout);
+  std::cerr << report << std::endl;
+  std::exit(101);
+}
+
+struct ContextJob {
+  std::optional<shell::ApplicationContext> context;
+  bool panicked = false;
+  std::string what;
+};
+
+void* build_context(void* p) {
+  auto* job = static_cast<ContextJob*>(p);
+  try {
+    job->context = shell::buildApplicationContext();
+  } catch (const std::exception& e) {
+    job->panicked = true;
+    job->what = e.what();
+  } catch (...) {
+    job->panicked = true;
+  }
+  return nullptr;
+}
+
+// The context (with its asset table) is built on a thread with a large stack, not on the
+// main thread.
+shell::ApplicationContext context_on_own_thread() {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStack);
+  ContextJob job;
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, &build_context, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) fail_start(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
+  pthread_setname_np(thread, "app-context");
+  pthread_join(thread, nullptr);
+  if (job.panicked || !job.context) {
+    fail_start("the generated application context panicked during creation" +
+               (job.what.empty() ? std::string() : ": " + job.what));
+  }
+  return std::move(*job.context);
+}
+
+}  // namespace
+
+void AppHost() {
+  shell::Builder builder;
+#ifdef PLEXADROME_HAVE_SQL
+  builder.plugin(sql::SqlPluginBuilder().add_migrations("sqlite:plexad.db", sql::host_migrations()).build());
+#endif
+  builder.invoke_handler(CommandDispatcher());
+  shell::ApplicationContext context = context_on_own_thread();
+  std::unique_ptr<shell::Application> app;
+  try {
+    app = builder.build(std::move(context));
+  } catch (const std::exception& e) {
+    fail_start(std::string("error while running application: ") + e.what());
+  }
+  try {
+    app->run();
+  } catch (const std::exception& e) {
+    fail_start(std::string("error while running application: ") + e.what());
+  }
+  std::abort();  // run() never returns
+}
 
 }  // namespace lib

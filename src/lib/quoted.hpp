@@ -4,6 +4,7 @@
 
 namespace lib {
 
+// Call it qualified (lib::quoted): unqualified calls on std::string also find std::quoted.
 // The quoted form used in log lines: the text between double quotes, backslash and double quote
 // escaped with a backslash, tab/CR/LF as \t \r \n, other control characters as \u{hex}.
 std::string quoted(std::string_view text);

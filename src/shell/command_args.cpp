@@ -59,8 +59,9 @@ std::uint32_t to_u32(const Json& v, std::string_view command, std::string_view k
     return static_cast<std::uint32_t>(n);
   }
   if (v.is_number_integer()) {
-    // A negative integer (non-negative ones parse as unsigned)
-    fail(command, key, "invalid value: " + describe(v) + ", expected u32");
+    auto n = v.get<std::int64_t>();
+    if (n < 0 || n > 0xFFFFFFFFll) fail(command, key, "invalid value: " + describe(v) + ", expected u32");
+    return static_cast<std::uint32_t>(n);
   }
   fail(command, key, json_type_mismatch(v, "u32"));
 }
