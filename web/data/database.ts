@@ -2,6 +2,7 @@
 // with its bound values, to `sqlProxyCallback`, which sends it to the plugin's select or
 // execute operation. Each page loads the database once and keeps the handle.
 
+import { DrizzleQueryError } from "drizzle-orm";
 import { drizzle } from "drizzle-orm/sqlite-proxy";
 import { invoke } from "../shell/ipc";
 import { DatabaseSchema } from "./schema";
@@ -86,6 +87,18 @@ export async function sqlProxyCallback(
       fullError: error,
     });
     throw error;
+  }
+}
+
+/**
+ * Runs a built statement. The builder wraps executor failures in an error of its own; callers
+ * get the plugin's failure itself (usually its plain error text), as the stores expect.
+ */
+export async function unwrap<T>(statement: PromiseLike<T>): Promise<T> {
+  try {
+    return await statement;
+  } catch (error) {
+    throw error instanceof DrizzleQueryError && error.cause !== undefined ? error.cause : error;
   }
 }
 

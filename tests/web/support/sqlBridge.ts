@@ -163,7 +163,6 @@ function validUrl(db: string): boolean {
 
 export function installTestBridge(options: BridgeOptions = {}): TestBridge {
   const sqlite = new Database(options.file ?? ":memory:");
-  sqlite.defaultSafeIntegers(true);
   if (options.migrate ?? true) sqlite.exec(MIGRATION_SQL);
 
   const loadedUrls = new Set<string>(options.loaded ?? true ? [MAIN_DB] : []);
@@ -195,7 +194,8 @@ export function installTestBridge(options: BridgeOptions = {}): TestBridge {
     const values = (args.values as unknown[]).map(bindValue);
     statements.push({ op, query, values: args.values as unknown[] });
     try {
-      const prepared = sqlite.prepare(query);
+      // 64-bit integers are read exactly and then turned into numbers, as JSON gives them.
+      const prepared = sqlite.prepare(query).safeIntegers(true);
       if (op === "select") {
         if (!prepared.reader) {
           prepared.run(...values);

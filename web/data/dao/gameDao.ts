@@ -1,5 +1,5 @@
 import { asc, eq } from "drizzle-orm";
-import { db } from "../database";
+import { db, unwrap } from "../database";
 import { games } from "../schema";
 import { generateSnowflake } from "../snowflake";
 import type { Game, GameData } from "../types";
@@ -40,8 +40,8 @@ async function addGame(record: Partial<Game>): Promise<Game> {
       data: record.data == null ? newGameData() : jsonCopy(record.data),
       roster: record.roster || null,
     };
-    await db.insert(games).values(row);
-    const stored = await db.select().from(games).where(eq(games.snowflake, snowflake));
+    await unwrap(db.insert(games).values(row));
+    const stored = await unwrap(db.select().from(games).where(eq(games.snowflake, snowflake)));
     if (stored.length === 0) throw new Error("Failed to fetch inserted game");
     clearGamesCache();
     return stored[0] as Game;
@@ -51,7 +51,7 @@ async function addGame(record: Partial<Game>): Promise<Game> {
 }
 
 async function getGame(id: number): Promise<Game[]> {
-  return (await db.select().from(games).where(eq(games.id, id))) as Game[];
+  return (await unwrap(db.select().from(games).where(eq(games.id, id)))) as Game[];
 }
 
 async function getGames(limit: number): Promise<Game[]> {
@@ -61,7 +61,7 @@ async function getGames(limit: number): Promise<Game[]> {
   }
   const generation = cacheGeneration;
   try {
-    const list = (await db.select().from(games).orderBy(asc(games.name)).limit(limit)) as Game[];
+    const list = (await unwrap(db.select().from(games).orderBy(asc(games.name)).limit(limit))) as Game[];
     if (generation === cacheGeneration) {
       gamesListCache = list.slice();
       gamesCacheFilledAt = now;
@@ -76,7 +76,7 @@ async function getGames(limit: number): Promise<Game[]> {
 async function updateGame(record: Partial<Game>): Promise<Game> {
   try {
     const id = record.id ?? -1;
-    await db
+    await unwrap(db
       .update(games)
       .set({
         name: record.name,
@@ -85,8 +85,8 @@ async function updateGame(record: Partial<Game>): Promise<Game> {
         roster: record.roster,
         updated_at: new Date().toISOString(),
       })
-      .where(eq(games.id, id));
-    const stored = await db.select().from(games).where(eq(games.id, id));
+      .where(eq(games.id, id)));
+    const stored = await unwrap(db.select().from(games).where(eq(games.id, id)));
     if (stored.length === 0) throw new Error("Failed to update game - record not found after update");
     clearGamesCache();
     return stored[0] as Game;
@@ -97,10 +97,10 @@ async function updateGame(record: Partial<Game>): Promise<Game> {
 }
 
 async function deleteGame(record: Partial<Game>): Promise<Game[]> {
-  const deleted = await db
+  const deleted = await unwrap(db
     .delete(games)
     .where(eq(games.id, record.id ?? -1))
-    .returning();
+    .returning());
   clearGamesCache();
   return deleted as Game[];
 }

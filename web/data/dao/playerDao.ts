@@ -1,5 +1,5 @@
 import { asc, eq } from "drizzle-orm";
-import { db } from "../database";
+import { db, unwrap } from "../database";
 import { players } from "../schema";
 import { generateSnowflake } from "../snowflake";
 import type { Player } from "../types";
@@ -11,8 +11,8 @@ async function addPlayer(record: Partial<Player>): Promise<Player> {
   try {
     const snowflake = generateSnowflake().toString();
     // A new player always starts with an empty bio; other data comes through edits.
-    await db.insert(players).values({ snowflake, name: record.name as string, data: { bio: "" } });
-    const stored = await db.select().from(players).where(eq(players.snowflake, snowflake)).limit(1);
+    await unwrap(db.insert(players).values({ snowflake, name: record.name as string, data: { bio: "" } }));
+    const stored = await unwrap(db.select().from(players).where(eq(players.snowflake, snowflake)).limit(1));
     if (stored.length === 0) throw new Error("Failed to create player - no result returned");
     return stored[0] as Player;
   } catch (error) {
@@ -22,12 +22,12 @@ async function addPlayer(record: Partial<Player>): Promise<Player> {
 }
 
 async function getPlayer(id: number): Promise<Player[]> {
-  return (await db.select().from(players).where(eq(players.id, id))) as Player[];
+  return (await unwrap(db.select().from(players).where(eq(players.id, id)))) as Player[];
 }
 
 async function getPlayers(limit: number): Promise<Player[]> {
   try {
-    return (await db.select().from(players).orderBy(asc(players.name)).limit(limit)) as Player[];
+    return (await unwrap(db.select().from(players).orderBy(asc(players.name)).limit(limit))) as Player[];
   } catch (error) {
     console.error("Error in getPlayers:", error);
     throw error;
@@ -35,18 +35,18 @@ async function getPlayers(limit: number): Promise<Player[]> {
 }
 
 async function updatePlayer(record: Partial<Player>): Promise<Player[]> {
-  return (await db
+  return (await unwrap(db
     .update(players)
     .set(pickColumns(record, PLAYER_COLUMNS))
     .where(eq(players.id, record.id ?? -1))
-    .returning()) as Player[];
+    .returning())) as Player[];
 }
 
 async function deletePlayer(record: Partial<Player>): Promise<Player[]> {
-  return (await db
+  return (await unwrap(db
     .delete(players)
     .where(eq(players.id, record.id ?? -1))
-    .returning()) as Player[];
+    .returning())) as Player[];
 }
 
 export const PlayerDao = { addPlayer, getPlayer, getPlayers, updatePlayer, deletePlayer };

@@ -1,5 +1,5 @@
 import { asc, eq } from "drizzle-orm";
-import { db } from "../database";
+import { db, unwrap } from "../database";
 import { rosters } from "../schema";
 import { generateSnowflake } from "../snowflake";
 import type { Roster } from "../types";
@@ -12,7 +12,7 @@ const ROSTER_COLUMNS = [
 async function addRoster(record: Partial<Roster>): Promise<Roster> {
   try {
     const snowflake = generateSnowflake().toString();
-    await db.insert(rosters).values({
+    await unwrap(db.insert(rosters).values({
       snowflake,
       name: record.name as string,
       description: record.description,
@@ -20,8 +20,8 @@ async function addRoster(record: Partial<Roster>): Promise<Roster> {
       deny: record.deny,
       opt_in: record.opt_in,
       opt_out: record.opt_out,
-    });
-    const stored = await db.select().from(rosters).where(eq(rosters.snowflake, snowflake));
+    }));
+    const stored = await unwrap(db.select().from(rosters).where(eq(rosters.snowflake, snowflake)));
     if (stored.length === 0) throw new Error("Failed to create roster - no result returned");
     return stored[0] as Roster;
   } catch (error) {
@@ -31,12 +31,12 @@ async function addRoster(record: Partial<Roster>): Promise<Roster> {
 }
 
 async function getRoster(id: number): Promise<Roster[]> {
-  return (await db.select().from(rosters).where(eq(rosters.id, id))) as Roster[];
+  return (await unwrap(db.select().from(rosters).where(eq(rosters.id, id)))) as Roster[];
 }
 
 async function getRosters(limit: number): Promise<Roster[]> {
   try {
-    return (await db.select().from(rosters).orderBy(asc(rosters.name)).limit(limit)) as Roster[];
+    return (await unwrap(db.select().from(rosters).orderBy(asc(rosters.name)).limit(limit))) as Roster[];
   } catch (error) {
     console.error("Error in getRosters:", error);
     throw error;
@@ -45,12 +45,12 @@ async function getRosters(limit: number): Promise<Roster[]> {
 
 async function updateRoster(record: Partial<Roster>): Promise<Roster> {
   try {
-    await db
+    await unwrap(db
       .update(rosters)
       .set(pickColumns(record, ROSTER_COLUMNS))
-      .where(eq(rosters.id, record.id ?? -1));
+      .where(eq(rosters.id, record.id ?? -1)));
     const snowflake = String(record.snowflake ?? "BAD_ID");
-    const stored = await db.select().from(rosters).where(eq(rosters.snowflake, snowflake));
+    const stored = await unwrap(db.select().from(rosters).where(eq(rosters.snowflake, snowflake)));
     if (stored.length === 0) throw new Error("Failed to update roster - record not found after update");
     return stored[0] as Roster;
   } catch (error) {
@@ -60,10 +60,10 @@ async function updateRoster(record: Partial<Roster>): Promise<Roster> {
 }
 
 async function deleteRoster(record: Partial<Roster>): Promise<Roster[]> {
-  return (await db
+  return (await unwrap(db
     .delete(rosters)
     .where(eq(rosters.id, record.id ?? -1))
-    .returning()) as Roster[];
+    .returning())) as Roster[];
 }
 
 export const RosterDao = { addRoster, getRoster, getRosters, updateRoster, deleteRoster };

@@ -1,5 +1,5 @@
 import { asc, eq, sql } from "drizzle-orm";
-import { db } from "../database";
+import { db, unwrap } from "../database";
 import { scores } from "../schema";
 import { generateSnowflake } from "../snowflake";
 import type { Score } from "../types";
@@ -24,8 +24,8 @@ function scoreColumns(record: ScoreInput) {
 async function addScore(record: ScoreInput): Promise<Score> {
   try {
     const snowflake = generateSnowflake().toString();
-    await db.insert(scores).values({ snowflake, ...scoreColumns(record) });
-    const stored = await db.select().from(scores).where(eq(scores.snowflake, snowflake));
+    await unwrap(db.insert(scores).values({ snowflake, ...scoreColumns(record) }));
+    const stored = await unwrap(db.select().from(scores).where(eq(scores.snowflake, snowflake)));
     if (stored.length === 0) throw new Error("Failed to create Score - no result returned");
     return stored[0] as Score;
   } catch (error) {
@@ -35,12 +35,12 @@ async function addScore(record: ScoreInput): Promise<Score> {
 }
 
 async function getScore(id: number): Promise<Score[]> {
-  return (await db.select().from(scores).where(eq(scores.id, id))) as Score[];
+  return (await unwrap(db.select().from(scores).where(eq(scores.id, id)))) as Score[];
 }
 
 async function getScores(limit: number): Promise<Score[]> {
   try {
-    return (await db.select().from(scores).orderBy(asc(scores.datum)).limit(limit)) as Score[];
+    return (await unwrap(db.select().from(scores).orderBy(asc(scores.datum)).limit(limit))) as Score[];
   } catch (error) {
     console.error("Error in getscores:", error);
     throw error;
@@ -50,7 +50,7 @@ async function getScores(limit: number): Promise<Score[]> {
 /** The newest row of each player in the game, players by snowflake (ignoring case). */
 async function getUniqueScoresByGame(game: string, limit: number): Promise<Score[]> {
   try {
-    return (await db
+    return (await unwrap(db
       .select()
       .from(scores)
       .where(
@@ -62,7 +62,7 @@ async function getUniqueScoresByGame(game: string, limit: number): Promise<Score
         )`,
       )
       .orderBy(sql`${scores.player} COLLATE NOCASE asc`, asc(scores.datum))
-      .limit(limit)) as Score[];
+      .limit(limit))) as Score[];
   } catch (error) {
     console.error("Error in getUniqueScoresByGame:", error);
     throw error;
@@ -76,7 +76,7 @@ async function getUniqueScoresByGame(game: string, limit: number): Promise<Score
 async function getAllScoresByGame(game: string, limit?: number): Promise<Score[]> {
   try {
     const query = db.select().from(scores).where(eq(scores.game, game)).orderBy(asc(scores.created_at));
-    return (await (limit === undefined ? query : query.limit(limit))) as Score[];
+    return (await unwrap(limit === undefined ? query : query.limit(limit))) as Score[];
   } catch (error) {
     console.error("Error in getAllScoresByGame:", error);
     throw error;
@@ -86,11 +86,11 @@ async function getAllScoresByGame(game: string, limit?: number): Promise<Score[]
 async function updateScore(record: ScoreInput): Promise<Score> {
   try {
     const snowflake = String(record.snowflake ?? "BAD_ID");
-    await db
+    await unwrap(db
       .update(scores)
       .set({ snowflake, ...scoreColumns(record) })
-      .where(eq(scores.id, record.id ?? -1));
-    const stored = await db.select().from(scores).where(eq(scores.snowflake, snowflake));
+      .where(eq(scores.id, record.id ?? -1)));
+    const stored = await unwrap(db.select().from(scores).where(eq(scores.snowflake, snowflake)));
     if (stored.length === 0) throw new Error("Failed to update Score - record not found after update");
     return stored[0] as Score;
   } catch (error) {
@@ -100,18 +100,18 @@ async function updateScore(record: ScoreInput): Promise<Score> {
 }
 
 async function deleteScore(record: Partial<Score>): Promise<Score[]> {
-  return (await db
+  return (await unwrap(db
     .delete(scores)
     .where(eq(scores.id, record.id ?? -1))
-    .returning()) as Score[];
+    .returning())) as Score[];
 }
 
 async function deleteScoresByUnitId(unitId: number, game: string): Promise<Score[]> {
   try {
-    const deleted = (await db
+    const deleted = (await unwrap(db
       .delete(scores)
       .where(sql`${eq(scores.unit_id, unitId)} AND ${eq(scores.game, game)}`)
-      .returning()) as Score[];
+      .returning())) as Score[];
     console.log(`Deleted ${deleted.length} scores for unit_id ${unitId}`);
     return deleted;
   } catch (error) {
