@@ -107,8 +107,10 @@ StatementUse::~StatementUse() {
   sqlite3_clear_bindings(stmt_);
 }
 
-void create_database_file(const std::filesystem::path& file) {
+void create_database_file(const std::filesystem::path& file, const ConnectionSettings& settings) {
   sqlite3* db = open_handle(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+  // Switching to WAL needs the file to itself for a moment; other openers may be in it.
+  sqlite3_busy_timeout(db, static_cast<int>(settings.busy_timeout.count()));
   int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     DatabaseError err = last_error(db);

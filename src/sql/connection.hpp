@@ -79,6 +79,6 @@ class StatementUse {
 };
 
 // Creates a missing database file in WAL mode (one connection, closed again).
-void create_database_file(const std::filesystem::path& file);
+void create_database_file(const std::filesystem::path& file, const ConnectionSettings& settings);
 
 }  // namespace sql

@@ -33,7 +33,8 @@ class SqlPlugin final : public shell::Plugin {
 
   bool handle(const std::string& operation, shell::CommandRequest& req) override {
     if (!SqlService::is_operation(operation)) return false;
-    auto guard = std::make_shared<AnswerGuard>(AnswerGuard{req.reply});
+    auto guard = std::make_shared<AnswerGuard>();
+    guard->reply = req.reply;
     shell::AppHandle* app = req.app ? req.app : app_;
     if (!app) {
       req.reply->reject("the SQL plugin is not initialised");

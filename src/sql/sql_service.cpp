@@ -182,7 +182,11 @@ Json SqlService::load(const std::string& db, const std::optional<fs::path>& data
   if (ec) throw SqlError("could not create the application data folder " + data_dir->string() + ": " + ec.message());
 
   const fs::path file = *data_dir / *name;
-  if (!fs::exists(file, ec)) create_database_file(file);
+  {
+    // Loads of one process create a missing file once; the first one in sets it to WAL.
+    std::lock_guard lock(create_mutex_);
+    if (!fs::exists(file, ec)) create_database_file(file, settings_.connection);
+  }
 
   auto pool = Pool::create(file, settings_);
   {

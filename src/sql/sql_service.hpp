@@ -47,6 +47,7 @@ class SqlService {
   shell::Json close(const std::optional<std::string>& db);
 
   PoolSettings settings_;
+  std::mutex create_mutex_;
   std::mutex migrations_mutex_;  // held by every load while it looks for and runs migrations
   std::map<std::string, std::vector<SchemaMigration>> registered_;
   std::shared_mutex databases_mutex_;  // read for a statement's whole run, written to store or drop a pool
