@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { FormAlternateIds } from "./forms/FormAlternateIds";
 import { FormGame } from "./forms/FormGame";
 import { FormPlayer } from "./forms/FormPlayer";
 import { FormRoster } from "./forms/FormRoster";
@@ -31,6 +32,8 @@ export function ModalContent({ modal, onSuccess }: ModalContentProps): ReactNode
       return <FormRoster action="edit" onSuccess={reload} />;
     case "deleteRoster":
       return <FormRoster action="delete" onSuccess={reload} />;
+    case "manageAlternateIds":
+      return <FormAlternateIds onSuccess={reload} />;
     default:
       return null;
   }
