@@ -145,7 +145,8 @@ function bindValue(value: unknown): unknown {
 
 function rowValue(value: unknown): unknown {
   if (typeof value === "bigint") return Number(value);
-  if (value instanceof Uint8Array) return Array.from(value);
+  // Buffer.isBuffer, not instanceof: jsdom tests run with another realm's Uint8Array.
+  if (Buffer.isBuffer(value)) return Array.from(value);
   return value;
 }
 
