@@ -15,7 +15,8 @@ import { installTestBridge, type TestBridge } from "../support/sqlBridge";
 
 let bridge: TestBridge;
 let out: ConsoleSpies;
-const stores = [useExperienceStore, useGameStore, useRosterStore, usePlayerStore, useScoreStore] as const;
+type AnyStore = { getState(): any; setState(state: any, replace?: boolean): void; getInitialState(): any };
+const stores: AnyStore[] = [useExperienceStore, useGameStore, useRosterStore, usePlayerStore, useScoreStore];
 
 beforeEach(() => {
   out = quietConsole();
@@ -181,7 +182,7 @@ describe("record stores: failure", () => {
   ];
 
   test.each(cases)("%s: a plugin text shows as the fallback", async (_name, run, logText, fallback, passedOn, list) => {
-    const store = [useGameStore, useRosterStore, usePlayerStore, useScoreStore].find((st) => (st.getState() as any)[_name])!;
+    const store = stores.find((st) => st.getState()[_name])!;
     store.setState({ error: "old" } as never);
     if (list) {
       // A list from before the failure, to see it emptied.
