@@ -131,6 +131,8 @@ void run(const fs::path& dist, const fs::path& app_json, const fs::path& icons, 
     if (!e.is_regular_file()) continue;
     files.emplace("/" + fs::relative(e.path(), dist).generic_string(), e.path());
   }
+  // An empty folder means the front-end build did not run; a program without pages is no use.
+  if (files.empty()) throw std::runtime_error("front-end folder is empty: " + dist.string());
   std::vector<std::string> streams;
   std::map<std::string, std::uint32_t> by_content;  // identical files share one stream
   std::vector<std::pair<std::string, std::uint32_t>> entries;
@@ -155,6 +157,7 @@ void run(const fs::path& dist, const fs::path& app_json, const fs::path& icons, 
   for (const auto& cap : app.at("security").at("capabilities")) {
     if (!value_or(cap, "local", true)) continue;  // remote capabilities grant nothing here
     auto windows = cap.at("windows").get<std::vector<std::string>>();
+    if (windows.empty()) throw std::runtime_error("app.json: a capability names no window");
     for (const auto& perm : cap.at("permissions")) {
       auto& row = grants[perm.get<std::string>()];
       for (const auto& w : windows)
@@ -231,20 +234,37 @@ void run(const fs::path& dist, const fs::path& app_json, const fs::path& icons, 
     << "  c.assets = &table;\n";
   for (const auto& h : hashes) o << "  c.script_hashes.push_back(" << literal(h) << ");\n";
 
-  // Each distinct pattern is checked once; the rows then share the checked texts.
+  // Rows go out as data and are filled in by a loop: one push_back per row in the function
+  // body costs the compiler far more time than the whole asset table.
+  if (grants.empty()) throw std::runtime_error("app.json grants no operation");
   std::vector<std::string> patterns;
   for (const auto& [op, ws] : grants)
     for (const auto& w : ws)
       if (std::find(patterns.begin(), patterns.end(), w) == patterns.end()) patterns.push_back(w);
-  for (std::size_t i = 0; i < patterns.size(); ++i)
-    o << "  const std::string p" << i << " = checked_label_pattern(" << literal(patterns[i]) << ");\n";
-  o << "  c.grants.reserve(" << grants.size() << ");\n";
+  o << "  static constexpr std::string_view patterns[] = {";
+  for (const auto& p : patterns) o << literal(p) << "sv, ";
+  o << "};\n";
+  o << "  std::vector<std::string> checked;\n"
+    << "  for (auto p : patterns) checked.push_back(checked_label_pattern(p));\n";
+  o << "  struct Row { std::string_view operation; unsigned first, count; };\n"
+    << "  static constexpr unsigned row_patterns[] = {";
+  std::size_t at = 0;
+  std::ostringstream rows;
   for (const auto& [op, ws] : grants) {  // std::map: already sorted by operation
-    o << "  c.grants.push_back({" << literal(op) << ", {";
-    for (std::size_t i = 0; i < ws.size(); ++i)
-      o << (i ? ", " : "") << "p" << (std::find(patterns.begin(), patterns.end(), ws[i]) - patterns.begin());
-    o << "}});\n";
+    rows << "    {" << literal(op) << "sv, " << at << ", " << ws.size() << "},\n";
+    for (const auto& w : ws) {
+      o << (std::find(patterns.begin(), patterns.end(), w) - patterns.begin()) << ", ";
+      ++at;
+    }
   }
+  o << "};\n"
+    << "  static constexpr Row rows[] = {\n" << rows.str() << "  };\n"
+    << "  c.grants.reserve(std::size(rows));\n"
+    << "  for (const auto& r : rows) {\n"
+    << "    CapabilityGrant g{std::string(r.operation), {}};\n"
+    << "    for (unsigned i = 0; i < r.count; ++i) g.windows.push_back(checked[row_patterns[r.first + i]]);\n"
+    << "    c.grants.push_back(std::move(g));\n"
+    << "  }\n";
 
   const json& build = cfg.at("build");
   o << "  c.build.dev_url = checked_dev_url(" << literal(str(build, "devUrl")) << ");\n"

@@ -109,6 +109,11 @@ TEST_F(GenAssets, MissingInputsFailTheBuild) {
   EXPECT_NE(out.find("front-end folder not found"), std::string::npos) << out;
 
   fs::create_directories(root / "dist");
+  EXPECT_NE(run(), 0);
+  EXPECT_NE(out.find("front-end folder is empty"), std::string::npos) << out;
+
+  write("dist/index.html", "x");
+  ASSERT_EQ(run(), 0) << out;
   app.erase("package");
   EXPECT_NE(run(), 0);
 }
