@@ -51,7 +51,8 @@ export function ItemList<T>({ items = [], listItem, title, menuBar, fullWidth = 
         className={`flex min-h-0 flex-1 flex-col bg-slate-600 p-4 shadow-lg ${
           hasButtons ? (top ? "rounded-b-xl" : "rounded-t-xl") : "rounded-xl"
         }`}
-        style={{ minWidth: "46vw" }}
+        // One width for every list, so switching lists does not make the panel jump.
+        style={{ minWidth: "46vw", width: fullWidth ? undefined : "min(46rem, calc(100vw - 130px))" }}
       >
         <h2 className="mb-3 text-3xl font-thin tracking-wide text-slate-50">{title}</h2>
         {dialog ? <div className="mb-3 flex justify-center">{dialog}</div> : null}
