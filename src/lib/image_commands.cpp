@@ -1,0 +1,287 @@
+#include "lib/image_commands.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <future>
+#include <random>
+#include <system_error>
+
+#include "lib/base64.hpp"
+#include "lib/command_error.hpp"
+#include "lib/quoted.hpp"
+#include "shell/app_handle.hpp"
+#include "shell/runtime.hpp"
+
+namespace fs = std::filesystem;
+
+namespace lib {
+namespace {
+
+void log_line(std::string line) {
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+bool has_control(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) return true;
+  }
+  return false;
+}
+
+// The start line repeats the name as given; one holding control characters is written in its
+// quoted form so that a page cannot break or forge log lines with it.
+void log_start(const char* what, const std::string& name) {
+  log_line(what + (has_control(name) ? lib::quoted(name) : name));
+}
+
+std::string os_error(int code) {
+  return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
+}
+
+// Paths answered to the page must be valid UTF-8 text; bytes of the data folder that are not
+// are shown as U+FFFD.
+std::string utf8_lossy(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xbf;
+    if (c < 0x80) len = 1;
+    else if (c >= 0xc2 && c <= 0xdf) len = 2;
+    else if (c >= 0xe0 && c <= 0xef) {
+      len = 3;
+      if (c == 0xe0) lo = 0xa0;
+      if (c == 0xed) hi = 0x9f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      len = 4;
+      if (c == 0xf0) lo = 0x90;
+      if (c == 0xf4) hi = 0x8f;
+    }
+    // Replace the longest valid prefix of a broken sequence by one U+FFFD.
+    std::size_t good = len ? 1 : 0;
+    while (good && good < len && i + good < n) {
+      const unsigned char b = s[i + good];
+      const unsigned char l = good == 1 ? lo : 0x80, h = good == 1 ? hi : 0xbf;
+      if (b < l || b > h) break;
+      ++good;
+    }
+    if (len && good == len) {
+      out.append(bytes, i, len);
+      i += len;
+    } else {
+      out += "\xef\xbf\xbd";
+      i += good ? good : 1;
+    }
+  }
+  return out;
+}
+
+void check_name(const std::string& name) {
+  if (!is_bare_file_name(name)) throw CommandError("Invalid image file name: " + lib::quoted(name));
+}
+
+fs::path require_images_dir(const std::optional<fs::path>& data_dir) {
+  if (!data_dir) throw CommandError("Failed to get app data directory: unknown path");
+  return images_dir(*data_dir);
+}
+
+std::string temp_name() {
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  char buf[32];
+  std::snprintf(buf, sizeof buf, ".save-%016llx.tmp", static_cast<unsigned long long>(rng()));
+  return buf;
+}
+
+// Writes the bytes to a fresh file in dir and renames it over target, so the target name only
+// ever holds a complete picture. Answers 0 or the errno of the failed step.
+int write_replacing(const fs::path& dir, const fs::path& target, const std::string& bytes) {
+  fs::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    tmp = dir / temp_name();
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
+
+  int err = 0;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  if (!err && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
+  if (err) ::unlink(tmp.c_str());
+  return err;
+}
+
+std::string read_whole(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw CommandError("Failed to read image file: " + os_error(errno));
+  std::string bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r == 0) break;
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      throw CommandError("Failed to read image file: " + os_error(err));
+    }
+    bytes.append(buf, static_cast<std::size_t>(r));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// ENOTDIR: a file stands where a folder of the path should be, so the name cannot exist either.
+bool is_missing(int err) { return err == ENOENT || err == ENOTDIR; }
+
+}  // namespace
+
+fs::path images_dir(const fs::path& data_dir) { return data_dir / "images"; }
+
+bool is_bare_file_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name) {
+    if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7f) return false;
+  }
+  return true;
+}
+
+std::string image_mime_type(std::string_view file_name) {
+  const auto dot = file_name.rfind('.');
+  std::string ext;
+  if (dot != std::string_view::npos && dot != 0) {
+    for (char c : file_name.substr(dot + 1)) {
+      ext += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+  }
+  if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
+  if (ext == "webp") return "image/webp";
+  if (ext == "gif") return "image/gif";
+  return "image/png";
+}
+
+namespace images {
+
+std::string save(const std::optional<fs::path>& data_dir, const std::string& fileName,
+                 const std::string& imageData) {
+  log_start("Saving background image: ", fileName);
+  check_name(fileName);
+  const fs::path dir = require_images_dir(data_dir);
+
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw CommandError("Failed to create images directory: " + os_error(ec.value()));
+  }
+
+  std::string bytes;
+  try {
+    bytes = base64_decode(imageData);
+  } catch (const Base64Error& e) {
+    throw CommandError(std::string("Failed to decode base64 image data: ") + e.what());
+  }
+
+  const fs::path file = dir / fileName;
+  if (const int err = write_replacing(dir, file, bytes)) {
+    throw CommandError("Failed to write image file: " + os_error(err));
+  }
+  const std::string full = utf8_lossy(file.string());
+  log_line("Background image saved to: " + lib::quoted(full));
+  return full;
+}
+
+void remove(const std::optional<fs::path>& data_dir, const std::string& fileName) {
+  log_start("Deleting background image: ", fileName);
+  check_name(fileName);
+  const fs::path file = require_images_dir(data_dir) / fileName;
+  // unlink, never a recursive remove: a folder of that name stays and is reported.
+  if (::unlink(file.c_str()) != 0) {
+    const int err = errno;
+    if (is_missing(err)) return;
+    throw CommandError("Failed to delete image file: " + os_error(err));
+  }
+  log_line("Background image deleted: " + lib::quoted(utf8_lossy(file.string())));
+}
+
+std::string path(const std::optional<fs::path>& data_dir, const std::string& fileName) {
+  check_name(fileName);
+  return utf8_lossy((require_images_dir(data_dir) / fileName).string());
+}
+
+std::string data_url(const std::optional<fs::path>& data_dir, const std::string& fileName,
+                     const BlockingRunner& run_blocking) {
+  log_start("Getting background image data for: ", fileName);
+  check_name(fileName);
+  const fs::path file = require_images_dir(data_dir) / fileName;
+
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) {
+    const int err = errno;
+    if (is_missing(err)) throw CommandError("Image file not found: " + lib::quoted(utf8_lossy(file.string())));
+    throw CommandError("Failed to read image file: " + os_error(err));
+  }
+
+  std::string bytes;
+  try {
+    bytes = run_blocking([file] { return read_whole(file); });
+  } catch (const std::future_error&) {
+    throw CommandError("Failed to read image file: background task failed");
+  }
+
+  const std::string mime = image_mime_type(fileName);
+  std::string url;
+  url.reserve(5 + mime.size() + 8 + (bytes.size() + 2) / 3 * 4);
+  url += "data:";
+  url += mime;
+  url += ";base64,";
+  url += base64_encode(bytes);
+  log_line("Generated data URL with length: " + std::to_string(url.size()));
+  return url;
+}
+
+}  // namespace images
+
+std::string save_background_image(shell::AppHandle& app, const std::string& fileName,
+                                  const std::string& imageData) {
+  return images::save(app.app_data_dir(), fileName, imageData);
+}
+
+void delete_background_image(shell::AppHandle& app, const std::string& fileName) {
+  images::remove(app.app_data_dir(), fileName);
+}
+
+std::string get_background_image_path(shell::AppHandle& app, const std::string& fileName) {
+  return images::path(app.app_data_dir(), fileName);
+}
+
+std::string get_background_image_data(shell::AppHandle& app, const std::string& fileName) {
+  return images::data_url(app.app_data_dir(), fileName, [&app](std::function<std::string()> read) {
+    return app.runtime().run_blocking(std::move(read));
+  });
+}
+
+}  // namespace lib

@@ -1,0 +1,50 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace shell {
+class AppHandle;
+}
+
+namespace lib {
+
+// Commands of the images folder ($XDG_DATA_HOME/kordo/images, beside the database). Each body
+// runs on a runtime worker and throws lib::CommandError with the text the page receives.
+std::string save_background_image(shell::AppHandle& app, const std::string& fileName,
+                                  const std::string& imageData);
+void delete_background_image(shell::AppHandle& app, const std::string& fileName);
+std::string get_background_image_path(shell::AppHandle& app, const std::string& fileName);
+// The whole file read on the runtime's blocking pool, answered as a data URL.
+std::string get_background_image_data(shell::AppHandle& app, const std::string& fileName);
+
+// The folder every command uses: the per-user data folder, then "images".
+std::filesystem::path images_dir(const std::filesystem::path& data_dir);
+
+// A bare file name: not "", "." or "..", and free of "/", "\", ":" and control characters.
+bool is_bare_file_name(std::string_view name);
+
+// "image/jpeg", "image/webp", "image/gif", else "image/png", by the text after the last "."
+// (a leading dot starts no extension), compared case-blind.
+std::string image_mime_type(std::string_view file_name);
+
+// The same bodies, given the per-user data folder directly (nullopt when it cannot be found),
+// so they can run without an application.
+namespace images {
+
+// Runs the file read somewhere else and waits for its result; throws std::future_error when the
+// read never completes.
+using BlockingRunner = std::function<std::string(std::function<std::string()>)>;
+
+std::string save(const std::optional<std::filesystem::path>& data_dir, const std::string& fileName,
+                 const std::string& imageData);
+void remove(const std::optional<std::filesystem::path>& data_dir, const std::string& fileName);
+std::string path(const std::optional<std::filesystem::path>& data_dir, const std::string& fileName);
+std::string data_url(const std::optional<std::filesystem::path>& data_dir, const std::string& fileName,
+                     const BlockingRunner& run_blocking);
+
+}  // namespace images
+
+}  // namespace lib
