@@ -48,8 +48,12 @@ async function fill(selector, text) {
   if (text) await app.type(id, text);
 }
 
+/** Waits until the page shows the text (read from the page, so quotes need no escaping). */
 async function shows(text, timeout = 5000) {
-  await app.findByText(text, { timeout });
+  await waitFor(async () => (await app.exec(() => document.body.innerText)).includes(text), {
+    timeout,
+    message: `text ${text}`,
+  });
 }
 
 async function dialogClosed() {
