@@ -35,7 +35,7 @@ export function Header() {
   const menu = kind === "null" ? undefined : recordMenuModals[kind];
 
   const onFilePicked = (e: ChangeEvent<HTMLInputElement>) => {
-    void uploadHeaderAvatar(e, record as Player | undefined, setUploading);
+    void uploadHeaderAvatar(e, kind === "player" ? (record as Player) : undefined, setUploading);
   };
 
   return (

@@ -1,14 +1,18 @@
 import type { ChangeEvent } from "react";
+import { uploadAvatarFromHeader } from "../camera";
 import type { Player } from "../data";
 
-/**
- * Hands the header's picked file and the selected player to the avatar upload.
- * The image side is not wired in yet: the chooser is only emptied so the same file can be picked again.
- */
+/** Hands the header's picked file and the selected player to the avatar upload. */
 export async function uploadHeaderAvatar(
   e: ChangeEvent<HTMLInputElement>,
-  _player: Player | undefined,
-  _setUploading: (v: boolean) => void,
+  player: Player | undefined,
+  setUploading: (v: boolean) => void,
 ): Promise<void> {
-  e.target.value = "";
+  const chooser = e.currentTarget ?? e.target;
+  await uploadAvatarFromHeader(chooser.files?.[0], player, {
+    setUploading,
+    clearChooser: () => {
+      chooser.value = "";
+    },
+  });
 }

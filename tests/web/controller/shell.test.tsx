@@ -87,6 +87,37 @@ describe("Header", () => {
   });
 });
 
+describe("Header avatar upload", () => {
+  it("saves the picked file, shows Uploading... meanwhile, selects the updated player and empties the chooser", async () => {
+    const user = userEvent.setup();
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    bridge.sqlite.prepare("INSERT INTO players (snowflake, name, data) VALUES ('p1', 'Zed', '{\"bio\":\"\"}')").run();
+    await usePlayerStore.getState().fetchPlayers();
+    const stored = usePlayerStore.getState().players[0];
+    let release!: () => void;
+    const saved: string[] = [];
+    bridge.handle("save_background_image", (a) => {
+      saved.push(a.fileName as string);
+      return new Promise((r) => (release = () => r("/images/" + a.fileName)));
+    });
+    select({ player: stored });
+    render(<Header />);
+    const chooser = screen.getByTestId("header-file") as HTMLInputElement;
+    await user.upload(chooser, new File([new Uint8Array([137, 80, 78, 71])], "face.PNG", { type: "image/png" }));
+    await vi.waitFor(() => expect(saved).toHaveLength(1));
+    expect(saved[0]).toMatch(/^player_p1_\d+\.PNG$/);
+    await user.click(screen.getByText("Options"));
+    const menu = await screen.findByRole("menu");
+    expect(within(menu).getAllByText("Uploading...")).toHaveLength(2);
+    release();
+    await vi.waitFor(() =>
+      expect(useExperienceStore.getState().experience.selected).toMatchObject({ player: { data: { bio: "", avatarImage: saved[0] } } }),
+    );
+    expect(within(menu).getByText("Upload Image")).toBeInTheDocument();
+    expect(chooser.value).toBe("");
+  });
+});
+
 describe("NavBar", () => {
   it("opens the list and clears the selection and the display choice, leaving the dialog alone", async () => {
     const user = userEvent.setup();

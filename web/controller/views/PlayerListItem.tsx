@@ -10,7 +10,7 @@ export type ListPlayer = Player & {
 
 export function PlayerListItem({ item }: { item: ListPlayer }) {
   const avatar = item.data?.avatarImage;
-  const resolved = useImageSource(avatar, "Failed to load player avatar:");
+  const resolved = useImageSource(avatar, "playerCard");
   const src = resolved || generatedAvatar(item.snowflake || "default", 80);
   const letter = item.data?.newLetter;
   const bio = item.data?.bio;

@@ -40,7 +40,7 @@ export function ViewPlayer() {
   }, [selectedPlayer, fetchGames, fetchRosters, fetchPlayers]);
 
   const player = findBySnowflake(selectedPlayer?.snowflake, players) ?? selectedPlayer;
-  const src = useImageSource(player?.data?.avatarImage, "Failed to load player image:");
+  const src = useImageSource(player?.data?.avatarImage, "playerView");
   const s = player?.snowflake;
   const sections = useMemo(() => playerParticipation(s, games, rosters), [s, games, rosters]);
 

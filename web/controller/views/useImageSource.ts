@@ -1,12 +1,12 @@
 import { useEffect, useState } from "react";
-import { invoke } from "../../shell/ipc";
+import { getImageSrc, type ImageReader } from "../../camera";
 
 /**
- * Resolves a stored image reference for showing: empty stays empty, a data URL is used as is,
- * a file name is read through the host. Returns the empty text while loading or after a failure.
+ * Resolves a stored image reference for showing, with the reader's own fallback on a failed
+ * read. Returns the empty text while a file is being read or when there is nothing to show.
  * An answer for an earlier value is dropped, so a slow read never overwrites a newer picture.
  */
-export function useImageSource(value: string | null | undefined, failureLog: string): string {
+export function useImageSource(value: string | null | undefined, reader: ImageReader): string {
   const [resolved, setResolved] = useState<{ value: string; src: string } | null>(null);
   const ref = value ?? "";
   const isFile = ref !== "" && !ref.startsWith("data:");
@@ -14,18 +14,13 @@ export function useImageSource(value: string | null | undefined, failureLog: str
   useEffect(() => {
     if (!isFile) return;
     let live = true;
-    invoke<string>("get_background_image_data", { fileName: ref }).then(
-      (src) => {
-        if (live) setResolved({ value: ref, src: src ?? "" });
-      },
-      (err) => {
-        if (live) console.error(failureLog, ref, err);
-      },
-    );
+    void getImageSrc(ref, reader).then((src) => {
+      if (live) setResolved({ value: ref, src });
+    });
     return () => {
       live = false;
     };
-  }, [ref, isFile, failureLog]);
+  }, [ref, isFile, reader]);
 
   if (ref === "") return "";
   if (!isFile) return ref;
