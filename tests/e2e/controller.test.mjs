@@ -2,6 +2,7 @@
 // list with its letters and search, the player and roster views, and closing dialogs.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import Database from "better-sqlite3";
 import { startApp, waitFor, sleep, Keys } from "./harness.mjs";
@@ -123,6 +124,45 @@ test("a player and a roster open from their lists and go back", async () => {
   await headerTitle("PLEXADROME • High Scores Made Easy!");
   await app.findByText("Abbey", { tag: "span" }); // the card's allowed-players line
   await app.screenshot(join(shots, "rosters.png"));
+});
+
+test("an avatar uploaded from the header menu shows on the player's card", async () => {
+  // A 1x1 red PNG.
+  const png = Buffer.from(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==",
+    "base64",
+  );
+  const file = join(app.dataHome, "face.png");
+  writeFileSync(file, png);
+  await nav("Players");
+  await card("Abbey");
+  await headerTitle("Abbey");
+  await press("Options");
+  await app.findByText("Upload Image", { tag: "*[@role='menuitem']" });
+  await app.keys(Keys.Escape);
+  // The menu item opens the header's chooser; the picked file is handed to it directly here.
+  await app.type('header input[type="file"]', file);
+  await waitFor(() => app.exec(() => document.querySelector('main img[alt="Abbey avatar"]')?.getAttribute("src")?.startsWith("data:image/png")), {
+    message: "avatar in the player view",
+  });
+  const saved = readdirSync(join(app.dataDir, "images"));
+  assert.equal(saved.length, 1);
+  assert.match(saved[0], /^player_\d+_\d+\.png$/);
+  const d = db();
+  const { data } = d.prepare("select data from players where name = 'Abbey'").get();
+  d.close();
+  assert.equal(JSON.parse(data).avatarImage, saved[0]);
+
+  await app.click('button[aria-label="Back"]');
+  await waitFor(
+    () =>
+      app.exec(() => {
+        const cardOf = [...document.querySelectorAll("main [role=button]")].find((c) => c.textContent.includes("Abbey"));
+        return cardOf?.querySelector('img[alt="avatar"]')?.getAttribute("src")?.startsWith("data:image/png");
+      }),
+    { message: "avatar on the card" },
+  );
+  await app.screenshot(join(shots, "players-avatar.png"));
 });
 
 test("a selected game shows its Options", async () => {
