@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "shell/command_args.hpp"
@@ -112,6 +113,7 @@ Json run_query(Connection& conn, const std::string& query, const Json& values, b
 
     const auto total_before = sqlite3_total_changes64(db);
     std::vector<std::string> names;
+    bool unique_names = true;
     if (rows) {
       const int n = sqlite3_column_count(stmt);
       names.reserve(static_cast<std::size_t>(n));
@@ -119,6 +121,9 @@ Json run_query(Connection& conn, const std::string& query, const Json& values, b
         const char* name = sqlite3_column_name(stmt, i);
         names.emplace_back(name ? name : "");
       }
+      std::vector<std::string_view> sorted(names.begin(), names.end());
+      std::sort(sorted.begin(), sorted.end());
+      unique_names = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
     }
     for (;;) {
       const int rc = sqlite3_step(stmt);
@@ -126,7 +131,15 @@ Json run_query(Connection& conn, const std::string& query, const Json& values, b
       if (rc != SQLITE_ROW) throw last_error(db);
       if (!rows) continue;
       Json row = Json::object();
-      for (std::size_t i = 0; i < names.size(); ++i) row[names[i]] = column_value(stmt, static_cast<int>(i));
+      if (unique_names) {
+        // Appending skips the key search of operator[]; names were checked for duplicates once.
+        auto& obj = row.get_ref<Json::object_t&>();
+        obj.reserve(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) obj.emplace_back(names[i], column_value(stmt, static_cast<int>(i)));
+      } else {
+        // A repeated name keeps its first position and the last column's value.
+        for (std::size_t i = 0; i < names.size(); ++i) row[names[i]] = column_value(stmt, static_cast<int>(i));
+      }
       out.push_back(std::move(row));
     }
     // sqlite3_changes keeps the count of the last data-changing statement, so it only counts

@@ -1,0 +1,184 @@
+// The SQL plugin's operation path (JSON argument text in, envelope text out) against the bare
+// SQLite C API running the same statements on the same file. Prints medians and their ratio.
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "shell/json.hpp"
+#include "sql/schema.hpp"
+#include "sql/sql_service.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell::Json;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kSelect = "SELECT * FROM scores ORDER BY id LIMIT 1000";
+constexpr const char* kInsert =
+    "INSERT INTO scores (snowflake, player, game, unit_id, unit_type, datum) VALUES (?, ?, ?, ?, ?, ?)";
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void check(int rc, sqlite3* db) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+    std::exit(1);
+  }
+}
+
+// The baseline: one connection set up like the plugin's, statements prepared once.
+struct Bare {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* select = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  explicit Bare(const fs::path& file) {
+    check(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), db);
+    sqlite3_busy_timeout(db, 5000);
+    check(sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr), db);
+    check(sqlite3_prepare_v3(db, kSelect, -1, SQLITE_PREPARE_PERSISTENT, &select, nullptr), db);
+    check(sqlite3_prepare_v3(db, kInsert, -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr), db);
+  }
+  ~Bare() {
+    sqlite3_finalize(select);
+    sqlite3_finalize(insert);
+    sqlite3_close_v2(db);
+  }
+
+  // Reads every value out, as a caller of the C API must to use the rows.
+  std::size_t select_all() {
+    using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
+    std::vector<std::vector<Value>> rows;
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+      const int n = sqlite3_column_count(select);
+      std::vector<Value> row;
+      row.reserve(n);
+      for (int i = 0; i < n; ++i) {
+        switch (sqlite3_column_type(select, i)) {
+          case SQLITE_INTEGER: row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(select, i))); break;
+          case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(select, i)); break;
+          case SQLITE_NULL: row.emplace_back(); break;
+          default:
+            row.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, i)),
+                                         sqlite3_column_bytes(select, i)));
+        }
+      }
+      rows.push_back(std::move(row));
+    }
+    check(rc, db);
+    sqlite3_reset(select);
+    return rows.size();
+  }
+
+  void insert_row(int i) {
+    const std::string snowflake = std::to_string(1000000 + i);
+    sqlite3_bind_text(insert, 1, snowflake.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, "player-1", -1, SQLITE_STATIC);
+    sqlite3_bind_text(insert, 3, "game-1", -1, SQLITE_STATIC);
+    sqlite3_bind_double(insert, 4, 1);
+    sqlite3_bind_text(insert, 5, "score", -1, SQLITE_STATIC);
+    sqlite3_bind_double(insert, 6, i);
+    check(sqlite3_step(insert), db);
+    sqlite3_reset(insert);
+    sqlite3_clear_bindings(insert);
+  }
+};
+
+std::string select_args() {
+  Json a = {{"db", "sqlite:plexad.db"}, {"query", kSelect}, {"values", Json::array()}};
+  return a.dump();
+}
+
+std::string insert_args(int i) {
+  Json a = {{"db", "sqlite:plexad.db"},
+            {"query", kInsert},
+            {"values", Json::array({std::to_string(1000000 + i), "player-1", "game-1", 1, "score", i})}};
+  return a.dump();
+}
+
+// One page call: the shell parses the argument text, the plugin answers an envelope text.
+std::string plugin_call(sql::SqlService& sql, const char* op, const std::string& args, const fs::path& dir) {
+  return sql.call_envelope(op, shell::Payload(Json::parse(args)), dir);
+}
+
+}  // namespace
+
+int main() {
+  char tmpl[] = "/tmp/plx-sql-bench-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  const fs::path dir = fs::path(tmpl) / "kordo";
+  const fs::path file = dir / "plexad.db";
+
+  sql::SqlService sql({{"sqlite:plexad.db", sql::host_migrations()}});
+  std::string answer = plugin_call(sql, "load", R"({"db":"sqlite:plexad.db"})", dir);
+  if (answer.find("\"ok\":true") == std::string::npos) {
+    std::fprintf(stderr, "load failed: %s\n", answer.c_str());
+    return 1;
+  }
+  Bare bare(file);
+  for (int i = 0; i < 1000; ++i) bare.insert_row(-1 - i);  // the rows both selects read
+
+  constexpr int kSelectRuns = 31, kInsertRuns = 5, kRows = 1000;
+  std::vector<double> sel_value, sel_envelope, sel_bare, sel_dump, ins_plugin, ins_bare;
+  std::size_t bytes = 0;
+  for (int r = 0; r < kSelectRuns; ++r) {
+    // The operation code alone: argument text parsed, rows answered as a JSON value.
+    auto t = Clock::now();
+    Json rows = sql.call("select", shell::Payload(Json::parse(select_args())), dir);
+    sel_value.push_back(ms_since(t));
+    t = Clock::now();
+    std::string text = shell::ok_envelope(rows);
+    sel_dump.push_back(ms_since(t));
+    // The whole call as a page sees it, envelope text included.
+    t = Clock::now();
+    bytes = plugin_call(sql, "select", select_args(), dir).size();
+    sel_envelope.push_back(ms_since(t));
+    t = Clock::now();
+    if (bare.select_all() != kRows || rows.size() != kRows) return 1;
+    sel_bare.push_back(ms_since(t));
+  }
+  int next = 0;
+  for (int r = 0; r < kInsertRuns; ++r) {
+    auto t = Clock::now();
+    for (int i = 0; i < kRows; ++i) {
+      answer = plugin_call(sql, "execute", insert_args(next++), dir);
+      if (answer.compare(0, 11, "{\"ok\":true,") != 0) {
+        std::fprintf(stderr, "insert failed: %s\n", answer.c_str());
+        return 1;
+      }
+    }
+    ins_plugin.push_back(ms_since(t));
+    t = Clock::now();
+    for (int i = 0; i < kRows; ++i) bare.insert_row(next++);
+    ins_bare.push_back(ms_since(t));
+  }
+
+  const double sv = median(sel_value), se = median(sel_envelope), sd = median(sel_dump), sb = median(sel_bare);
+  const double ip = median(ins_plugin), ib = median(ins_bare);
+  std::printf("SQLite %s, file %s\n", sqlite3_libversion(), file.c_str());
+  std::printf("%-44s %10s %10s %7s\n", "case (median)", "plugin ms", "C API ms", "ratio");
+  std::printf("%-44s %10.3f %10.3f %6.2fx   (%d runs)\n", "select 1000 score rows, JSON value out", sv, sb, sv / sb,
+              kSelectRuns);
+  std::printf("%-44s %10.3f %10.3f %6.2fx   (answer %zu bytes; envelope text alone %.3f ms)\n",
+              "select 1000 score rows, envelope text out", se, sb, se / sb, bytes, sd);
+  std::printf("%-44s %10.3f %10.3f %6.2fx   (%d runs, envelope text out)\n", "insert 1000 rows, one call each", ip,
+              ib, ip / ib, kInsertRuns);
+
+  sql.close_all();
+  std::error_code ec;
+  fs::remove_all(tmpl, ec);
+  return 0;
+}
