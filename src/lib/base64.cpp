@@ -26,10 +26,16 @@ constexpr auto kTable = make_table();
 
 std::string base64_encode(std::string_view bytes) {
   std::string out;
-  out.resize((bytes.size() + 2) / 3 * 4);
+  base64_encode_append(out, bytes);
+  return out;
+}
+
+void base64_encode_append(std::string& out, std::string_view bytes) {
+  const std::size_t start = out.size();
+  out.resize(start + (bytes.size() + 2) / 3 * 4);
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t whole = bytes.size() / 3 * 3;
-  char* o = out.data();
+  char* o = out.data() + start;
   for (std::size_t i = 0; i < whole; i += 3) {
     const std::uint32_t v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
     *o++ = kAlphabet[v >> 18];
@@ -46,7 +52,6 @@ std::string base64_encode(std::string_view bytes) {
     *o++ = rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
     *o++ = '=';
   }
-  return out;
 }
 
 std::string base64_decode(std::string_view text) {
@@ -62,13 +67,30 @@ std::string base64_decode(std::string_view text) {
     throw Base64Error("Encoded text cannot have a 6-bit remainder.");
   }
 
-  // "=" may only stand in the third or fourth place of the last group, and only "=" may follow it.
+  // Every group before the last holds four symbols; "=" there is as wrong as any other byte.
   const std::size_t last_group = (n - 1) / 4 * 4;
-  std::size_t pad_start = n;  // offset of the first "=" of the run, n while none seen
-  for (std::size_t i = 0; i < n; ++i) {
+  std::string out;
+  out.resize(last_group / 4 * 3 + 3);
+  char* o = out.data();
+  for (std::size_t i = 0; i < last_group; i += 4) {
+    const std::uint8_t a = kTable[in[i]], b = kTable[in[i + 1]], c = kTable[in[i + 2]], d = kTable[in[i + 3]];
+    if ((a | b | c | d) & 0xc0) {  // kInvalid has the high bits no symbol has
+      for (std::size_t j = i;; ++j) {
+        if (kTable[in[j]] == kInvalid) invalid_byte(in[j], j);
+      }
+    }
+    const std::uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
+    *o++ = static_cast<char>(v >> 16);
+    *o++ = static_cast<char>(v >> 8);
+    *o++ = static_cast<char>(v);
+  }
+
+  // The last group: "=" only in its third or fourth place, and only "=" after it.
+  std::size_t pad_start = n;  // offset of the first "=", n while none seen
+  for (std::size_t i = last_group; i < n; ++i) {
     const unsigned char b = in[i];
     if (b == kPad) {
-      if (i < last_group || i - last_group < 2) invalid_byte(b, pad_start < n ? pad_start : i);
+      if (i - last_group < 2) invalid_byte(b, pad_start < n ? pad_start : i);
       if (pad_start == n) pad_start = i;
       continue;
     }
@@ -78,34 +100,23 @@ std::string base64_decode(std::string_view text) {
 
   if (n % 4 != 0) throw Base64Error("Invalid padding");
 
-  const std::size_t symbols = pad_start;  // everything before the padding is a symbol
-  const std::size_t tail = symbols - last_group;  // 2, 3 or 4 symbols in the last group
+  const std::size_t tail = pad_start - last_group;  // 2, 3 or 4 symbols
+  const unsigned char* g = in + last_group;
   if (tail < 4) {
-    const unsigned char last = in[symbols - 1];
+    const unsigned char last = g[tail - 1];
     const std::uint8_t unused_bits = tail == 2 ? 0x0f : 0x03;
     if (kTable[last] & unused_bits) {
       throw Base64Error("Invalid last symbol " + std::to_string(last) + ", offset " +
-                        std::to_string(symbols - 1) + ".");
+                        std::to_string(pad_start - 1) + ".");
     }
   }
-
-  std::string out;
-  out.resize(symbols / 4 * 3 + (tail < 4 ? tail - 1 : 0));
-  char* o = out.data();
-  std::size_t i = 0;
-  for (; i + 4 <= symbols; i += 4) {
-    const std::uint32_t v = (kTable[in[i]] << 18) | (kTable[in[i + 1]] << 12) |
-                            (kTable[in[i + 2]] << 6) | kTable[in[i + 3]];
-    *o++ = static_cast<char>(v >> 16);
-    *o++ = static_cast<char>(v >> 8);
-    *o++ = static_cast<char>(v);
-  }
-  if (i < symbols) {
-    std::uint32_t v = (kTable[in[i]] << 18) | (kTable[in[i + 1]] << 12);
-    if (symbols - i == 3) v |= kTable[in[i + 2]] << 6;
-    *o++ = static_cast<char>(v >> 16);
-    if (symbols - i == 3) *o++ = static_cast<char>(v >> 8);
-  }
+  std::uint32_t v = (kTable[g[0]] << 18) | (kTable[g[1]] << 12);
+  if (tail > 2) v |= kTable[g[2]] << 6;
+  if (tail > 3) v |= kTable[g[3]];
+  *o++ = static_cast<char>(v >> 16);
+  if (tail > 2) *o++ = static_cast<char>(v >> 8);
+  if (tail > 3) *o++ = static_cast<char>(v);
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 

@@ -135,12 +135,13 @@ int write_replacing(const fs::path& dir, const fs::path& target, const std::stri
 std::string read_whole(const fs::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw CommandError("Failed to read image file: " + os_error(errno));
-  std::string bytes;
+  // Read straight into a buffer of the file's size, growing it if the file grows meanwhile.
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[1 << 16];
+  std::string bytes(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0, '\0');
+  std::size_t done = 0;
   for (;;) {
-    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (done == bytes.size()) bytes.resize(bytes.size() + (1 << 16));
+    const ssize_t r = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (r == 0) break;
     if (r < 0) {
       if (errno == EINTR) continue;
@@ -148,9 +149,10 @@ std::string read_whole(const fs::path& file) {
       ::close(fd);
       throw CommandError("Failed to read image file: " + os_error(err));
     }
-    bytes.append(buf, static_cast<std::size_t>(r));
+    done += static_cast<std::size_t>(r);
   }
   ::close(fd);
+  bytes.resize(done);
   return bytes;
 }
 
@@ -258,7 +260,7 @@ std::string data_url(const std::optional<fs::path>& data_dir, const std::string&
   url += "data:";
   url += mime;
   url += ";base64,";
-  url += base64_encode(bytes);
+  base64_encode_append(url, bytes);
   log_line("Generated data URL with length: " + std::to_string(url.size()));
   return url;
 }
