@@ -22,6 +22,12 @@ function db() {
   return new Database(join(app.dataDir, "plexad.db"));
 }
 
+/** Screenshots for looking at; the web view paints a moment after the DOM has changed. */
+async function shot(name) {
+  await sleep(500);
+  await app.screenshot(join(shots, name));
+}
+
 async function press(text, tag = "button") {
   await app.click(await app.findByText(text, { tag }));
 }
@@ -64,7 +70,7 @@ test("players are listed in stored order with a letter whenever it changes, and 
   await headerTitle("PLEXADROME • High Scores Made Easy!");
   await waitFor(async () => (await playersShown()).names.length === 3, { message: "three players" });
   assert.deepEqual(await playersShown(), { names: ["Abbey", "Zed", "alice"], letters: ["A", "Z", "A"] });
-  await app.screenshot(join(shots, "players.png"));
+  await shot("players.png");
 
   const d = db();
   d.prepare("update players set data = json_set(data, '$.alternateIds', json('{\"badge\":\"C0FFEE12\"}')) where name = 'Zed'").run();
@@ -90,7 +96,7 @@ test("a player and a roster open from their lists and go back", async () => {
   await headerTitle("Zed");
   await app.findByText("Included in Games");
   await app.findByText("badge");
-  await app.screenshot(join(shots, "player.png"));
+  await shot("player.png");
   await app.click('button[aria-label="Back"]');
   await headerTitle("PLEXADROME • High Scores Made Easy!");
   await app.findByText("Create New Player");
@@ -118,12 +124,12 @@ test("a player and a roster open from their lists and go back", async () => {
     },
     { message: "roster saved" },
   );
-  await app.screenshot(join(shots, "roster.png"));
+  await shot("roster.png");
 
   await app.click('button[aria-label="Back"]');
   await headerTitle("PLEXADROME • High Scores Made Easy!");
   await app.findByText("Abbey", { tag: "span" }); // the card's allowed-players line
-  await app.screenshot(join(shots, "rosters.png"));
+  await shot("rosters.png");
 });
 
 test("an avatar uploaded from the header menu shows on the player's card", async () => {
@@ -162,7 +168,7 @@ test("an avatar uploaded from the header menu shows on the player's card", async
       }),
     { message: "avatar on the card" },
   );
-  await app.screenshot(join(shots, "players-avatar.png"));
+  await shot("players-avatar.png");
 });
 
 test("a selected game shows its Options", async () => {
@@ -173,7 +179,7 @@ test("a selected game shows its Options", async () => {
   await headerTitle("Quiz Night");
   await nav("Games");
   await headerTitle("PLEXADROME • High Scores Made Easy!");
-  await app.screenshot(join(shots, "games.png"));
+  await shot("games.png");
   assert.equal((await app.findAll("button[aria-haspopup]")).length, 0);
   await card("Quiz Night");
   await headerTitle("Quiz Night");
@@ -199,7 +205,7 @@ test("a dialog closes by Escape, by its close button and by a press outside, and
     const d = db();
     d.prepare("insert into players (snowflake, name, data) values (?, ?, '{}')").run(String(9000 + added), name);
     d.close();
-    if (added === 1) await app.screenshot(join(shots, "dialog.png"));
+    if (added === 1) await shot("dialog.png");
     await close();
     await waitFor(async () => (await app.findAll(dialog)).length === 0, { message: "dialog closed" });
     await waitFor(async () => (await playersShown()).names.includes(name), { message: `${name} listed` });
