@@ -83,7 +83,7 @@ export function ModalHost({ triggerText, selectedModal, isOpen = false }: ModalH
           data-modal={selectedModal}
           className={
             "plx-pop fixed left-1/2 top-1/2 z-50 -translate-x-1/2 -translate-y-1/2 rounded-2xl bg-slate-700 text-slate-100 shadow-2xl outline-none " +
-            (isDisplayTable ? "h-screen w-screen max-h-screen max-w-[100vw] overflow-hidden" : "max-h-[90vh] max-w-[90vw] overflow-auto p-6")
+            (isDisplayTable ? "h-screen w-screen max-h-screen max-w-[100vw] overflow-hidden" : "max-h-[90vh] max-w-[90vw] overflow-auto px-6 pb-6 pt-12 ring-1 ring-slate-600")
           }
         >
           <VisuallyHidden.Root asChild>
@@ -105,7 +105,7 @@ export function ModalHost({ triggerText, selectedModal, isOpen = false }: ModalH
           ) : (
             <Dialog.Close
               aria-label="Close"
-              className="absolute right-3 top-3 flex h-9 w-9 items-center justify-center rounded-full bg-slate-800 text-slate-200 ring-1 ring-slate-500 transition hover:bg-red-500/70 hover:text-white"
+              className="absolute right-2.5 top-2.5 flex h-8 w-8 items-center justify-center rounded-full bg-slate-800 text-slate-200 ring-1 ring-slate-500 transition hover:bg-red-500/70 hover:text-white"
             >
               <X size={18} />
             </Dialog.Close>
