@@ -56,8 +56,15 @@ export function cameraImageFileName(
 // valid text; small enough to stay under the engine's limit on call arguments.
 const BASE64_CHUNK = 3 * 8192;
 
-/** Standard Base64 with padding, built chunk by chunk so pictures of many megabytes work. */
+/** Standard Base64 with padding; engines without a native encoder build it chunk by chunk. */
 export function bytesToBase64(bytes: Uint8Array): string {
+  const native = (bytes as Uint8Array & { toBase64?: () => string }).toBase64;
+  if (typeof native === "function") return native.call(bytes);
+  return chunkedBase64(bytes);
+}
+
+/** Base64 in chunks, so pictures of many megabytes never make one giant argument list. */
+export function chunkedBase64(bytes: Uint8Array): string {
   const parts: string[] = [];
   for (let i = 0; i < bytes.length; i += BASE64_CHUNK) {
     const chunk = bytes.subarray(i, i + BASE64_CHUNK);

@@ -7,6 +7,7 @@ import { invoke } from "../../../web/shell/ipc";
 import {
   bytesToBase64,
   cameraImageFileName,
+  chunkedBase64,
   getImageSrc,
   imageExtension,
   imageFileName,
@@ -90,11 +91,17 @@ describe("bytesToBase64", () => {
     }
   });
 
-  it("encodes a picture of several megabytes", () => {
+  it("encodes a picture of several megabytes in chunks", () => {
     const bytes = new Uint8Array(6 * 1024 * 1024 + 1);
     let x = 12345;
     for (let i = 0; i < bytes.length; i++) bytes[i] = (x = (x * 1103515245 + 12345) >>> 0) >>> 24;
-    expect(bytesToBase64(bytes)).toBe(Buffer.from(bytes).toString("base64"));
+    expect(chunkedBase64(bytes)).toBe(Buffer.from(bytes).toString("base64"));
+  });
+
+  it("uses the engine's own encoder where there is one", () => {
+    const bytes = Object.assign(new Uint8Array([1, 2, 3]), { toBase64: () => "native" });
+    expect(bytesToBase64(bytes)).toBe("native");
+    expect(chunkedBase64(bytes)).toBe("AQID");
   });
 });
 
