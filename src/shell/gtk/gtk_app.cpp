@@ -232,6 +232,8 @@ class GtkApp final : public Application, public WindowOps, public AppHandle {
   }
 
   void on_loop_ready() {
+    if (configured_created_) return;
+    configured_created_ = true;
     for (const auto& w : context_.windows) {
       if (!w.create) continue;
       WindowSpec spec;
@@ -387,9 +389,13 @@ class GtkApp final : public Application, public WindowOps, public AppHandle {
     return TRUE;
   }
 
+  // The web view asks to be closed (a WebDriver close, for one): a close request like the
+  // window's own close button.
   static void on_view_close(WebKitWebView*, gpointer data) {
     auto* rec = static_cast<WindowRec*>(data);
-    if (rec->window) gtk_widget_destroy(rec->window);
+    if (!rec->window) return;
+    if (rec->listener) rec->listener(WindowEvent::CloseRequested);
+    gtk_widget_destroy(rec->window);
   }
 
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
@@ -438,6 +444,8 @@ class GtkApp final : public Application, public WindowOps, public AppHandle {
 
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self) {
     auto* app = static_cast<GtkApp*>(self);
+    // A session can start before the loop's first idle turn: the configured windows come first.
+    app->on_loop_ready();
     auto* main = app->find("main");
     return main ? main->view : nullptr;
   }
@@ -449,6 +457,7 @@ class GtkApp final : public Application, public WindowOps, public AppHandle {
   std::map<std::string, WindowRec*> windows_;
   std::thread::id main_thread_;
   bool automation_ = false;
+  bool configured_created_ = false;
   int exit_code_ = 0;
 };
 

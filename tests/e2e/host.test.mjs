@@ -1,0 +1,113 @@
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { startApp, waitFor, sleep } from "./harness.mjs";
+
+let app;
+before(async () => {
+  app = await startApp();
+});
+after(async () => {
+  await app?.stop();
+});
+
+test("the controller window opens titled Plexadrome at 1024x800 on index.html", async () => {
+  const [main] = await app.windowList();
+  assert.equal(main.title, "Plexadrome");
+  assert.equal(main.url, "plexadrome://localhost/index.html");
+  assert.equal(await app.title(), "Plexadrome Controller");
+  const size = await app.exec(() => [window.innerWidth, window.innerHeight]);
+  assert.deepEqual(size, [1024, 800]);
+  assert.equal((await app.windows()).length, 1);
+});
+
+test("greet round trip and the argument texts", async () => {
+  const cases = [
+    [{ name: "Ada" }, { ok: true, value: "Hello, Ada! Welcome to Plexadrome!" }],
+    [{ name: "" }, { ok: true, value: "Hello, ! Welcome to Plexadrome!" }],
+    [{ name: 5 }, { ok: false, error: "invalid args `name` for command `greet`: invalid type: integer `5`, expected a string" }],
+    [{}, { ok: false, error: "invalid args `name` for command `greet`: command greet missing required key name" }],
+    [{ name: null }, { ok: false, error: "invalid args `name` for command `greet`: invalid type: null, expected a string" }],
+  ];
+  for (const [args, answer] of cases) assert.deepEqual(await app.invoke("greet", args), answer, JSON.stringify(args));
+});
+
+test("the page-side call function resolves with the value and rejects with the text itself", async () => {
+  const r = await app.execAsync(async () => {
+    const post = (cmd, args) =>
+      window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
+    const unknown = await post("Greet", {});
+    const acl = await post("plugin:tray|new", {});
+    const malformed = await window.__plexadromeIpc.post("{not json").then((t) => JSON.parse(t));
+    const noName = await window.__plexadromeIpc.post(JSON.stringify({ args: {} })).then((t) => JSON.parse(t));
+    const alive = await post("greet", { name: "again" });
+    return { unknown, acl, malformed, noName, alive };
+  });
+  assert.deepEqual(r.unknown, { ok: false, error: "Command Greet not found" });
+  assert.deepEqual(r.acl, { ok: false, error: "plugin tray not found" });
+  assert.equal(r.malformed.ok, false);
+  assert.match(r.malformed.error, /^invalid IPC message/);
+  assert.equal(r.noName.ok, false);
+  assert.deepEqual(r.alive, { ok: true, value: "Hello, again! Welcome to Plexadrome!" });
+  assert.deepEqual(await app.invoke("plugin:app|name"), { ok: true, value: "plexadrome" });
+  assert.deepEqual(await app.invoke("plugin:app|version"), { ok: true, value: "0.1.2" });
+  assert.deepEqual(await app.invoke("plugin:app|identifier"), { ok: true, value: "kordo" });
+});
+
+test("the window stays on the application's pages and opens no new windows", async () => {
+  await app.exec(() => {
+    window.open("https://example.com/", "_blank");
+    const a = document.createElement("a");
+    a.href = "https://example.com/";
+    a.textContent = "away";
+    document.body.appendChild(a);
+    a.click();
+  });
+  await sleep(500);
+  assert.equal(await app.url(), "plexadrome://localhost/index.html");
+  assert.equal((await app.windows()).length, 1);
+});
+
+test("create_display_window opens a centred display and refuses a label in use", async () => {
+  const r = await app.invoke("create_display_window", { game: "42", width: 1024, height: 800 });
+  assert.deepEqual(r, { ok: true, value: null });
+  await app.waitForStdout("Creating display window with URL: viewer.html?mode=display&game=42\n");
+  await app.waitForStdout('Game parameter: "42", Display Index: 0\n');
+  await waitFor(async () => (await app.windows()).length === 2, { message: "display window" });
+
+  const again = await app.invoke("create_display_window", { game: "42", width: 1024, height: 800 });
+  assert.deepEqual(again, { ok: false, error: "a window with label `display-42-0` already exists" });
+  const bad = await app.invoke("create_display_window", { game: "4 2", width: 1024, height: 800 });
+  assert.deepEqual(bad, {
+    ok: false,
+    error: "runtime error: Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.",
+  });
+  const badWidth = await app.invoke("create_display_window", { width: 1024.5, height: 800 });
+  assert.equal(badWidth.ok, false);
+  assert.match(badWidth.error, /^invalid args `width` for command `create_display_window`: invalid type: /);
+
+  const main = await app.currentWindow();
+  await app.switchToWindow("Plexadrome Display - 42 (1)");
+  assert.equal(await app.url(), "plexadrome://localhost/viewer.html?mode=display&game=42");
+  assert.equal(await app.title(), "Plexadrome Viewer");
+  assert.deepEqual(await app.exec(() => [window.innerWidth, window.innerHeight]), [1024, 800]);
+  // display windows fall under the grants too
+  assert.deepEqual(await app.invoke("plugin:app|name"), { ok: true, value: "plexadrome" });
+  await app.switchTo(main);
+  assert.equal((await app.windows()).length, 2);
+});
+
+test("closing the controller keeps a display running; closing the last window exits 0", async () => {
+  const main = await app.currentWindow();
+  await app.closeWindow();
+  await sleep(500);
+  assert.equal(app.exitStatus(), null, "the host is still running");
+  const handles = await app.windows();
+  assert.equal(handles.length, 1);
+  assert.notEqual(handles[0], main);
+  await app.switchTo(handles[0]);
+  assert.deepEqual(await app.invoke("greet", { name: "display" }), { ok: true, value: "Hello, display! Welcome to Plexadrome!" });
+  await app.closeWindow().catch(() => {});
+  assert.equal(await app.waitForExit(), 0);
+  assert.match(app.stdout(), /Display window closed\n/);
+  app.sessionId = null;
+});
