@@ -15,9 +15,16 @@ export default defineConfig({
     assetsDir: "assets",
     target: "es2022",
     rollupOptions: {
+      // The data layer is an entry of its own with its whole interface kept: both pages share
+      // the module, and an end-to-end test that imports it in a page gets that page's stores.
       input: {
         main: resolve(__dirname, "web/index.html"),
         viewer: resolve(__dirname, "web/viewer.html"),
+        data: resolve(__dirname, "web/data/index.ts"),
+      },
+      preserveEntrySignatures: "strict",
+      output: {
+        entryFileNames: (chunk) => (chunk.name === "data" ? "assets/data.js" : "assets/[name]-[hash].js"),
       },
     },
   },
