@@ -52,7 +52,9 @@ class Runtime {
     using R = std::invoke_result_t<F>;
     auto task = std::make_shared<std::packaged_task<R()>>(std::forward<F>(f));
     auto fut = task->get_future();
-    spawn_blocking([task] { (*task)(); });
+    // The job owns the task alone: a job the stopped pool drops breaks the promise, so the
+    // caller gets an error instead of waiting forever.
+    spawn_blocking([task = std::move(task)] { (*task)(); });
     return fut.get();
   }
 

@@ -151,3 +151,12 @@ TEST(WindowLabel, UnicodeAlphanumericsAndFourPunctuationMarks) {
     EXPECT_FALSE(shell::is_valid_window_label(bad)) << bad;
   EXPECT_EQ(shell::window_label_in_use("display-42-0"), "a window with label `display-42-0` already exists");
 }
+
+#include "shell/runtime.hpp"
+
+TEST(Runtime, BlockingWorkAnswersAndAStoppedPoolFailsInsteadOfHanging) {
+  shell::Runtime rt(2, 2);
+  EXPECT_EQ(rt.run_blocking([] { return 41 + 1; }), 42);
+  rt.shutdown();
+  EXPECT_THROW(rt.run_blocking([] { return 1; }), std::future_error);
+}
