@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: native (GoogleTest under CTest), front-end (Vitest)
+# and end to end (the real app under Xvfb, driven by WebKitWebDriver).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+
+status=0
+echo "== native tests"
+ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
+
+echo "== front-end type check and tests"
+npx tsc --noEmit -p tsconfig.json || status=1
+npx vitest run || status=1
+
+echo "== end-to-end tests"
+export PLEXADROME_BIN="$PWD/build/plexadrome"
+xvfb-run -a -s "-screen 0 1280x1024x24" node --test --test-concurrency=1 tests/e2e/ || status=1
+
+exit $status
