@@ -33,6 +33,7 @@ class SqlPlugin final : public shell::Plugin {
 
   bool handle(const std::string& operation, shell::CommandRequest& req) override {
     if (!SqlService::is_operation(operation)) return false;
+    if (!req.reply) return true;  // nobody to answer
     auto guard = std::make_shared<AnswerGuard>();
     guard->reply = req.reply;
     shell::AppHandle* app = req.app ? req.app : app_;
