@@ -3,10 +3,12 @@
 namespace shell {
 
 std::string ok_envelope(const Json& value) {
-  Json env = Json::object();
-  env["ok"] = true;
-  env["value"] = value;
-  return env.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // Written around the value's own text: copying a large answer into a wrapper object first
+  // would cost as much as the answer itself.
+  std::string out = R"({"ok":true,"value":)";
+  out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  out += '}';
+  return out;
 }
 
 std::string error_envelope(const std::string& error) {
