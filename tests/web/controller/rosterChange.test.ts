@@ -91,14 +91,17 @@ describe("roster change queue", () => {
     expect(selected?.allow).toEqual(["c"]);
   });
 
-  it("does not add the same player twice when the choice was queued twice", async () => {
+  it.each([
+    ["twice on the participants", "allow"],
+    ["on the banned list after the participants", "deny"],
+  ] as const)("drops a stale choice that puts a player %s", async (_, second) => {
     const change = queue();
     const a = change({ list: "allow", op: "add", snowflake: "a" });
-    const b = change({ list: "allow", op: "add", snowflake: "a" });
+    const b = change({ list: second, op: "add", snowflake: "a" });
     await answerNext();
     await Promise.all([a, b]);
     expect(saved).toHaveLength(1);
-    expect(selected?.allow).toEqual(["a"]);
+    expect(selected).toMatchObject({ allow: ["a"], deny: [] });
   });
 
   it("drops queued changes once another roster is selected, and never reselects the old one", async () => {

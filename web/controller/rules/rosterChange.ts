@@ -10,6 +10,11 @@ export function applyRosterChange(roster: Roster, { list, op, snowflake }: Roste
   return { ...roster, [list]: next };
 }
 
+function onEitherList(roster: Roster, { list, snowflake }: RosterChange): boolean {
+  const lists: RosterListKey[] = list === "allow" || list === "deny" ? ["allow", "deny"] : [list];
+  return lists.some((l) => (roster[l] ?? []).includes(snowflake));
+}
+
 export interface RosterChangeDeps {
   /** The roster in the selection right now, or none. */
   getSelected: () => Roster | undefined;
@@ -28,8 +33,9 @@ export function createRosterChangeQueue({ getSelected, editRoster, select }: Ros
     const current = getSelected();
     // The operator may have moved to another roster or away while earlier saves ran.
     if (!current || current.snowflake !== target) return;
-    // A queued repeat of the same choice would otherwise add the player twice.
-    if (change.op === "add" && (current[change.list] ?? []).includes(change.snowflake)) return;
+    // A choice made while an earlier save ran may be stale: the picker offers only players on
+    // neither list, so an add that the saved roster already covers is dropped.
+    if (change.op === "add" && onEitherList(current, change)) return;
     try {
       const answer = await editRoster(applyRosterChange(current, change));
       console.log("roster update response", answer);
