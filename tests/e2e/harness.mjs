@@ -337,15 +337,15 @@ class App {
  * Starts the host under WebKitWebDriver. Options: dataHome (reuse a data folder, e.g. for a
  * second start), env (extra environment for the host), waitForPage (default true).
  */
-export async function startApp({ dataHome, env = {}, waitForPage = true } = {}) {
-  if (!existsSync(hostBinary)) throw new Error(`host not built: ${hostBinary}`);
+export async function startApp({ dataHome, env = {}, waitForPage = true, binary = hostBinary } = {}) {
+  if (!existsSync(binary)) throw new Error(`host not built: ${binary}`);
   dataHome ??= mkdtempSync(join(tmpdir(), "plexadrome-e2e-"));
   mkdirSync(dataHome, { recursive: true });
   const runDir = mkdtempSync(join(tmpdir(), "plexadrome-run-"));
   const exitFile = join(runDir, "exit-status");
   const launcher = join(runDir, "plexadrome-launcher");
   // The driver starts this script as the browser; it records the host's own exit status.
-  writeFileSync(launcher, `#!/bin/sh\n"${hostBinary}" "$@"\necho $? > "${exitFile}"\n`);
+  writeFileSync(launcher, `#!/bin/sh\n"${binary}" "$@"\necho $? > "${exitFile}"\n`);
   chmodSync(launcher, 0o755);
 
   const port = await freePort();
@@ -358,6 +358,7 @@ export async function startApp({ dataHome, env = {}, waitForPage = true } = {}) 
   driver.stderr.on("data", (d) => (output.stderr += d));
   const app = new App({ driver, port, dataHome, exitFile, output });
   await waitFor(() => fetch(`http://127.0.0.1:${port}/status`).then((r) => r.ok), { timeout: 10000, message: "WebKitWebDriver" });
+  app.sessionRequestedAt = performance.now();
   const session = await app.post("/session", {
     capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: launcher, args: [] } } },
   });
