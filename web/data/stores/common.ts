@@ -5,3 +5,48 @@ export const LIST_LIMIT = 1000;
 export function errorText(error: unknown, fallback: string): string {
   return error instanceof Error ? error.message : fallback;
 }
+
+interface ActionFailure<S> {
+  /** Console text of a failure, "Failed to ..." */
+  log: string;
+  /** The error kept when the failure carries no message of its own. */
+  fallback: string;
+  /** Keys set on failure besides error (the fetch-all actions empty their list). */
+  reset?: Partial<S>;
+  /** Whether the caller gets the failure too. */
+  passOn?: boolean;
+}
+
+type StoreSet<S> = (partial: Partial<S>) => void;
+type StoreBase = { loading: boolean; error: string | null };
+
+/**
+ * The steps every asynchronous store action shares: loading raised and error cleared; a
+ * failure logged and kept as text (and passed on when asked); loading lowered in every case.
+ */
+export function storeAction<S extends StoreBase, T>(
+  set: StoreSet<S>,
+  failure: ActionFailure<S> & { passOn: true },
+  body: () => Promise<T>,
+): Promise<T>;
+export function storeAction<S extends StoreBase>(
+  set: StoreSet<S>,
+  failure: ActionFailure<S>,
+  body: () => Promise<unknown>,
+): Promise<void>;
+export async function storeAction<S extends StoreBase, T>(
+  set: StoreSet<S>,
+  failure: ActionFailure<S>,
+  body: () => Promise<T>,
+): Promise<T | void> {
+  set({ loading: true, error: null } as Partial<S>);
+  try {
+    return await body();
+  } catch (error) {
+    console.error(failure.log, error);
+    set({ error: errorText(error, failure.fallback), ...failure.reset } as Partial<S>);
+    if (failure.passOn) throw error;
+  } finally {
+    set({ loading: false } as Partial<S>);
+  }
+}

@@ -1,7 +1,7 @@
 import { create } from "zustand";
 import { GameDao } from "../dao/gameDao";
 import type { Game } from "../types";
-import { errorText, LIST_LIMIT } from "./common";
+import { LIST_LIMIT, storeAction } from "./common";
 
 export interface GameStore {
   games: Game[];
@@ -22,72 +22,36 @@ export const useGameStore = create<GameStore>()((set, get) => ({
 
   getGameBySnowflake: (snowflake) => get().games.find((g) => g.snowflake === snowflake) ?? null,
 
-  fetchGames: async () => {
-    set({ loading: true, error: null });
-    try {
+  fetchGames: () =>
+    storeAction(set, { log: "Failed to fetch games:", fallback: "Failed to fetch games", reset: { games: [] } }, async () => {
       console.time("fetchGames");
       const games = await GameDao.getGames(LIST_LIMIT);
       console.timeEnd("fetchGames");
       set({ games, error: null });
-    } catch (error) {
-      console.error("Failed to fetch games:", error);
-      set({ error: errorText(error, "Failed to fetch games"), games: [] });
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  fetchGame: async (id) => {
-    set({ loading: true, error: null });
-    try {
+  fetchGame: (id) =>
+    storeAction(set, { log: "Failed to fetch game:", fallback: "Failed to fetch game" }, async () => {
       const games = await GameDao.getGame(id);
       set({ games, error: null });
-    } catch (error) {
-      console.error("Failed to fetch game:", error);
-      set({ error: errorText(error, "Failed to fetch game") });
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  createGame: async (record) => {
-    set({ loading: true, error: null });
-    try {
+  createGame: (record) =>
+    storeAction(set, { log: "Failed to create game:", fallback: "Failed to create game", passOn: true }, async () => {
       const game = await GameDao.addGame(record);
       set((s) => ({ games: [...s.games, game], error: null }));
       return game;
-    } catch (error) {
-      console.error("Failed to create game:", error);
-      set({ error: errorText(error, "Failed to create game") });
-      throw error;
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  deleteGame: async (record) => {
-    set({ loading: true, error: null });
-    try {
+  deleteGame: (record) =>
+    storeAction(set, { log: "Failed to delete game:", fallback: "Failed to delete game" }, async () => {
       await GameDao.deleteGame(record);
       set({ error: null });
-    } catch (error) {
-      console.error("Failed to delete game:", error);
-      set({ error: errorText(error, "Failed to delete game") });
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  editGame: async (record) => {
-    set({ loading: true, error: null });
-    try {
+  editGame: (record) =>
+    storeAction(set, { log: "Failed to edit game:", fallback: "Failed to edit game" }, async () => {
       const game = await GameDao.updateGame(record);
       set((s) => ({ games: s.games.map((g) => (g.id === game.id ? game : g)), error: null }));
-    } catch (error) {
-      console.error("Failed to edit game:", error);
-      set({ error: errorText(error, "Failed to edit game") });
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 }));

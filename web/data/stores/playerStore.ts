@@ -1,7 +1,7 @@
 import { create } from "zustand";
 import { PlayerDao } from "../dao/playerDao";
 import type { Player } from "../types";
-import { errorText, LIST_LIMIT } from "./common";
+import { LIST_LIMIT, storeAction } from "./common";
 
 export interface PlayerStore {
   players: Player[];
@@ -19,71 +19,35 @@ export const usePlayerStore = create<PlayerStore>()((set) => ({
   loading: false,
   error: null,
 
-  fetchPlayers: async () => {
-    set({ loading: true, error: null });
-    try {
+  fetchPlayers: () =>
+    storeAction(set, { log: "Failed to fetch players:", fallback: "Failed to fetch players", reset: { players: [] } }, async () => {
       const players = await PlayerDao.getPlayers(LIST_LIMIT);
       set({ players, error: null });
-    } catch (error) {
-      console.error("Failed to fetch players:", error);
-      set({ error: errorText(error, "Failed to fetch players"), players: [] });
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  fetchPlayer: async (id) => {
-    set({ loading: true, error: null });
-    try {
+  fetchPlayer: (id) =>
+    storeAction(set, { log: "Failed to fetch player:", fallback: "Failed to fetch player" }, async () => {
       const players = await PlayerDao.getPlayer(id);
       set({ players, error: null });
-    } catch (error) {
-      console.error("Failed to fetch player:", error);
-      set({ error: errorText(error, "Failed to fetch player") });
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  createPlayer: async (record) => {
-    set({ loading: true, error: null });
-    try {
+  createPlayer: (record) =>
+    storeAction(set, { log: "Failed to create player:", fallback: "Failed to create player", passOn: true }, async () => {
       const player = await PlayerDao.addPlayer(record);
       set((s) => ({ players: [...s.players, player], error: null }));
       return player;
-    } catch (error) {
-      console.error("Failed to create player:", error);
-      set({ error: errorText(error, "Failed to create player") });
-      throw error;
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  deletePlayer: async (record) => {
-    set({ loading: true, error: null });
-    try {
+  deletePlayer: (record) =>
+    storeAction(set, { log: "Failed to delete player:", fallback: "Failed to delete player" }, async () => {
       await PlayerDao.deletePlayer(record);
       set({ error: null });
-    } catch (error) {
-      console.error("Failed to delete player:", error);
-      set({ error: errorText(error, "Failed to delete player") });
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
   // The list is left alone: callers refetch the player they show.
-  editPlayer: async (record) => {
-    set({ loading: true, error: null });
-    try {
+  editPlayer: (record) =>
+    storeAction(set, { log: "Failed to edit player:", fallback: "Failed to edit player" }, async () => {
       await PlayerDao.updatePlayer(record);
       set({ error: null });
-    } catch (error) {
-      console.error("Failed to edit player:", error);
-      set({ error: errorText(error, "Failed to edit player") });
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 }));

@@ -1,7 +1,7 @@
 import { create } from "zustand";
 import { RosterDao } from "../dao/rosterDao";
 import type { Roster } from "../types";
-import { errorText, LIST_LIMIT } from "./common";
+import { LIST_LIMIT, storeAction } from "./common";
 
 export interface RosterStore {
   rosters: Roster[];
@@ -19,75 +19,38 @@ export const useRosterStore = create<RosterStore>()((set) => ({
   loading: false,
   error: null,
 
-  fetchRosters: async () => {
-    set({ loading: true, error: null });
-    try {
+  fetchRosters: () =>
+    storeAction(set, { log: "Failed to fetch rosters:", fallback: "Failed to fetch rosters", reset: { rosters: [] } }, async () => {
       const rosters = await RosterDao.getRosters(LIST_LIMIT);
       set({ rosters, error: null });
-    } catch (error) {
-      console.error("Failed to fetch rosters:", error);
-      set({ error: errorText(error, "Failed to fetch rosters"), rosters: [] });
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  fetchRoster: async (id) => {
-    set({ loading: true, error: null });
-    try {
+  fetchRoster: (id) =>
+    storeAction(set, { log: "Failed to fetch roster:", fallback: "Failed to fetch roster" }, async () => {
       const rosters = await RosterDao.getRoster(id);
       set({ rosters, error: null });
-    } catch (error) {
-      console.error("Failed to fetch roster:", error);
-      set({ error: errorText(error, "Failed to fetch roster") });
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  createRoster: async (record) => {
-    set({ loading: true, error: null });
-    try {
+  createRoster: (record) =>
+    storeAction(set, { log: "Failed to create roster:", fallback: "Failed to create roster", passOn: true }, async () => {
       const roster = await RosterDao.addRoster(record);
       set((s) => ({ rosters: [...s.rosters, roster], error: null }));
       return roster;
-    } catch (error) {
-      console.error("Failed to create roster:", error);
-      set({ error: errorText(error, "Failed to create roster") });
-      throw error;
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  deleteRoster: async (record) => {
-    set({ loading: true, error: null });
-    try {
+  deleteRoster: (record) =>
+    storeAction(set, { log: "Failed to delete roster:", fallback: "Failed to delete roster" }, async () => {
       await RosterDao.deleteRoster(record);
       set({ error: null });
-    } catch (error) {
-      console.error("Failed to delete roster:", error);
-      set({ error: errorText(error, "Failed to delete roster") });
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  editRoster: async (record) => {
-    set({ loading: true, error: null });
-    try {
+  editRoster: (record) =>
+    storeAction(set, { log: "Failed to edit roster:", fallback: "Failed to edit roster", passOn: true }, async () => {
       const roster = await RosterDao.updateRoster(record);
       set((s) => ({
         rosters: s.rosters.map((r) => (r.snowflake === roster.snowflake ? roster : r)),
         error: null,
       }));
       return roster;
-    } catch (error) {
-      console.error("Failed to edit roster:", error);
-      set({ error: errorText(error, "Failed to edit roster") });
-      throw error;
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 }));

@@ -2,7 +2,7 @@ import { create } from "zustand";
 import { emit } from "../../shell/ipc";
 import { ScoreDao, type ScoreInput } from "../dao/scoreDao";
 import type { Score, ScoreUpdatedEvent } from "../types";
-import { errorText, LIST_LIMIT } from "./common";
+import { LIST_LIMIT, storeAction } from "./common";
 
 export interface ScoreStore {
   scores: Score[];
@@ -49,61 +49,32 @@ export const useScoreStore = create<ScoreStore>()((set) => ({
   gameScores: {},
   lastUpdated: 0,
 
-  fetchScores: async () => {
-    set({ loading: true, error: null });
-    try {
+  fetchScores: () =>
+    storeAction(set, { log: "Failed to fetch Scores:", fallback: "Failed to fetch Scores", reset: { scores: [] } }, async () => {
       const scores = await ScoreDao.getScores(LIST_LIMIT);
       set({ scores, error: null });
-    } catch (error) {
-      console.error("Failed to fetch Scores:", error);
-      set({ error: errorText(error, "Failed to fetch Scores"), scores: [] });
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  fetchScore: async (id) => {
-    set({ loading: true, error: null });
-    try {
+  fetchScore: (id) =>
+    storeAction(set, { log: "Failed to fetch Score:", fallback: "Failed to fetch Score" }, async () => {
       const scores = await ScoreDao.getScore(id);
       set({ scores, error: null });
-    } catch (error) {
-      console.error("Failed to fetch Score:", error);
-      set({ error: errorText(error, "Failed to fetch Score") });
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  fetchUniqueScoresByGame: async (game) => {
-    set({ loading: true, error: null });
-    try {
+  fetchUniqueScoresByGame: (game) =>
+    storeAction(set, { log: "Failed to fetch Unique Scores by Game:", fallback: "Failed to fetch Unique Scores by Game" }, async () => {
       const list = await ScoreDao.getUniqueScoresByGame(game, LIST_LIMIT);
       set((s) => ({ gameScores: { ...s.gameScores, [game]: list }, lastUpdated: Date.now(), error: null }));
-    } catch (error) {
-      console.error("Failed to fetch Unique Scores by Game:", error);
-      set({ error: errorText(error, "Failed to fetch Unique Scores by Game") });
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  fetchScoresByGame: async (game) => {
-    set({ loading: true, error: null });
-    try {
+  fetchScoresByGame: (game) =>
+    storeAction(set, { log: "Failed to fetch All Scores by Game:", fallback: "Failed to fetch All Scores by Game" }, async () => {
       const list = await allScoresOf(game);
       set((s) => ({ gameScores: { ...s.gameScores, [game]: list }, lastUpdated: Date.now(), error: null }));
-    } catch (error) {
-      console.error("Failed to fetch All Scores by Game:", error);
-      set({ error: errorText(error, "Failed to fetch All Scores by Game") });
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  createScore: async (record) => {
-    set({ loading: true, error: null });
-    try {
+  createScore: (record) =>
+    storeAction(set, { log: "Failed to create Score:", fallback: "Failed to create Score", passOn: true }, async () => {
       const score = await ScoreDao.addScore(record);
       const game = String(score.game);
       const list = await allScoresOf(game);
@@ -116,27 +87,12 @@ export const useScoreStore = create<ScoreStore>()((set) => ({
       }));
       announce(score);
       return score;
-    } catch (error) {
-      console.error("Failed to create Score:", error);
-      set({ error: errorText(error, "Failed to create Score") });
-      throw error;
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 
-  deleteScoresByUnitId: async (unitId, game) => {
-    set({ loading: true, error: null });
-    try {
+  deleteScoresByUnitId: (unitId, game) =>
+    storeAction(set, { log: "Failed to delete scores by unit_id:", fallback: "Failed to delete scores", passOn: true }, async () => {
       await ScoreDao.deleteScoresByUnitId(unitId, game);
       const list = await allScoresOf(game);
       set((s) => ({ gameScores: { ...s.gameScores, [game]: list }, lastUpdated: Date.now(), error: null }));
-    } catch (error) {
-      console.error("Failed to delete scores by unit_id:", error);
-      set({ error: errorText(error, "Failed to delete scores") });
-      throw error;
-    } finally {
-      set({ loading: false });
-    }
-  },
+    }),
 }));
