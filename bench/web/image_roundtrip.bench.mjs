@@ -6,8 +6,7 @@
 // Uses the end-to-end harness (the built host at build/plexadrome, or PLEXADROME_BIN).
 import { closeSync, fsyncSync, openSync, readFileSync, writeSync } from "node:fs";
 import { join } from "node:path";
-import { build } from "esbuild";
-import { startApp, repoRoot } from "../../tests/e2e/harness.mjs";
+import { startApp } from "../../tests/e2e/harness.mjs";
 
 const size = Number(process.argv[2] ?? 5 * 1024 * 1024);
 const rounds = 10;
@@ -15,15 +14,7 @@ const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
 const app = await startApp();
 try {
-  const bundle = await build({
-    entryPoints: [join(repoRoot, "web/camera/imageFiles.ts")],
-    bundle: true,
-    write: false,
-    format: "iife",
-    globalName: "__plexadromeImages",
-    target: "es2022",
-  });
-  await app.exec(`${bundle.outputFiles[0].text}\nwindow.__plexadromeImages = __plexadromeImages; return true;`);
+  await app.loadSource("web/camera/imageFiles.ts", "__plexadromeImages");
 
   const page = await app.execAsync(async (n, rounds) => {
     const M = window.__plexadromeImages;

@@ -198,6 +198,22 @@ class App {
       args,
     );
   }
+  /**
+   * Bundles a front-end source module (a path under the repository) and loads it into the
+   * current page as window[globalName], beside the page's own modules.
+   */
+  async loadSource(entry, globalName) {
+    const { build } = await import("esbuild");
+    const out = await build({
+      entryPoints: [join(repoRoot, entry)],
+      bundle: true,
+      write: false,
+      format: "iife",
+      globalName,
+      target: "es2022",
+    });
+    await this.exec(`${out.outputFiles[0].text}\nwindow[${JSON.stringify(globalName)}] = ${globalName}; return true;`);
+  }
   waitForPage(timeout = 15000) {
     return waitFor(() => this.exec(() => document.readyState === "complete" && !!document.getElementById("root")?.firstChild), {
       timeout,

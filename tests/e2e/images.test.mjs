@@ -4,24 +4,13 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { build } from "esbuild";
-import { startApp, repoRoot } from "./harness.mjs";
+import { startApp } from "./harness.mjs";
 
 let app;
 let images;
 
 // The page functions as one script, loaded into the running page beside its own modules.
-async function loadPageFunctions() {
-  const out = await build({
-    entryPoints: [join(repoRoot, "web/camera/imageFiles.ts")],
-    bundle: true,
-    write: false,
-    format: "iife",
-    globalName: "__plexadromeImages",
-    target: "es2022",
-  });
-  await app.exec(`${out.outputFiles[0].text}\nwindow.__plexadromeImages = __plexadromeImages; return true;`);
-}
+const loadPageFunctions = () => app.loadSource("web/camera/imageFiles.ts", "__plexadromeImages");
 
 // The same bytes on both sides: a small linear congruential sequence.
 const patternSource = `(n, seed) => {
