@@ -8,7 +8,7 @@ export interface RawTransport {
   readonly label: string;
   /** Posts one call as JSON text; resolves with the host's envelope as JSON text. */
   post(message: string): Promise<string>;
-  /** Registers the sink that receives every event delivered to this window. */
+  /** Adds a sink that receives every event delivered to this window. */
   subscribe(sink: (event: string, payloadJson: string) => void): void;
 }
 

@@ -46,12 +46,14 @@ std::string bridge_script(const std::string& label) {
          "  const handler = window.webkit.messageHandlers." +
          std::string(kMessageHandler) +
          ";\n"
-         "  let sink = null;\n"
+         "  const sinks = new Set();\n"
          "  const api = {\n"
          "    label: " + label_json + ",\n"
          "    post: (message) => handler.postMessage(message),\n"
-         "    subscribe: (fn) => { sink = fn; },\n"
-         "    __deliver: (event, payload) => { if (sink) sink(event, payload); },\n"
+         "    subscribe: (fn) => { sinks.add(fn); },\n"
+         "    __deliver: (event, payload) => {\n"
+         "      for (const fn of sinks) { try { fn(event, payload); } catch (e) { console.error(e); } }\n"
+         "    },\n"
          "  };\n"
          "  Object.defineProperty(window, '__plexadromeIpc', { value: Object.freeze(api) });\n"
          "})();\n";
