@@ -1,5 +1,5 @@
 import { Ban, Pencil, Trash2 } from "lucide-react";
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import { blankPlayer, copyOf, useExperienceStore, usePlayerStore, type Player, type PlayerData } from "../../data";
 import { FormFrame, FormInput, MenuButton, QrCodeIcon, WedgeIcon, useSelectedRecord } from "../shared";
 import { useKeyboardWedge } from "../useKeyboardWedge";
@@ -87,6 +87,7 @@ export function FormAlternateIds({ onSuccess }: FormAlternateIdsProps) {
   };
 
   const armed = armedField === NEW_VALUE_FIELD;
+  const keepFocus = (e: MouseEvent) => e.preventDefault();
 
   const content = (
     <div className="flex w-full flex-col gap-2" style={{ minWidth: "37.5rem" }}>
@@ -149,6 +150,8 @@ export function FormAlternateIds({ onSuccess }: FormAlternateIdsProps) {
           type="button"
           aria-label={armed ? "Disarm reader" : "Arm reader"}
           aria-pressed={armed}
+          // As for the save button: a blur that adds a row would move this button mid-click.
+          onMouseDown={keepFocus}
           onClick={toggleArm}
           className={squareButton + "bg-slate-900 ring-1 ring-slate-600 hover:bg-slate-700"}
         >
@@ -170,9 +173,14 @@ export function FormAlternateIds({ onSuccess }: FormAlternateIdsProps) {
   else if (error !== null) buttons = <p className="text-red-400">Error: {error}</p>;
   else
     buttons = (
-      <MenuButton icon={<Pencil size={18} aria-hidden="true" />} onClick={() => void save()}>
-        Edit
-      </MenuButton>
+      // Pressing the button must not take the focus first: the new field's blur would add its
+      // entry, the added row would push the button down before the mouse is released, and the
+      // click would land beside it. The save adds a filled new entry itself.
+      <div onMouseDown={keepFocus}>
+        <MenuButton icon={<Pencil size={18} aria-hidden="true" />} onClick={() => void save()}>
+          Edit
+        </MenuButton>
+      </div>
     );
 
   return (
