@@ -66,6 +66,7 @@ struct WindowRec {
   std::string label;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  WebKitUserContentManager* ucm = nullptr;
   bool fullscreen = false;
   std::function<void(WindowEvent)> listener;
 };
@@ -262,10 +263,11 @@ class GtkApp final : public Application, public WindowOps, public AppHandle {
     if (!is_valid_window_label(spec.label)) return std::string("runtime error: ") + kWindowLabelRule;
     if (windows_.count(spec.label)) return window_label_in_use(spec.label);
 
-    auto* rec = new WindowRec{this, spec.label, nullptr, nullptr, false, std::move(listener)};
+    auto* rec = new WindowRec{this, spec.label, nullptr, nullptr, nullptr, false, std::move(listener)};
     windows_[spec.label] = rec;
 
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+    rec->ucm = ucm;
     WebKitUserScript* script =
         webkit_user_script_new(bridge_script(spec.label).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -419,7 +421,11 @@ class GtkApp final : public Application, public WindowOps, public AppHandle {
     app->windows_.erase(rec->label);
     app->core_.window_destroyed(rec->label);
     rec->window = nullptr;
-    // The web view goes with its window; the record goes once GTK is done with this signal.
+    // The web view (and its content manager) may outlive this moment while its page shuts
+    // down: nothing of theirs may reach the record once it is gone.
+    g_signal_handlers_disconnect_by_data(rec->ucm, rec);
+    g_signal_handlers_disconnect_by_data(rec->view, rec);
+    // The record goes once GTK is done with this signal.
     g_idle_add(
         [](gpointer p) -> gboolean {
           delete static_cast<WindowRec*>(p);
