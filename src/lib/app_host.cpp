@@ -59,7 +59,7 @@ shell::ApplicationContext context_on_own_thread() {
   int rc = pthread_create(&thread, &attr, &build_context, &job);
   pthread_attr_destroy(&attr);
   if (rc != 0) fail_start(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
-  pthread_setname_np(thread, "app-context");
+  pthread_setname_np(thread, "gen-app-context");
   pthread_join(thread, nullptr);
   if (job.panicked || !job.context) {
     fail_start("the generated application context panicked during creation" +
