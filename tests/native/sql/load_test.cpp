@@ -109,6 +109,8 @@ struct BrokenFile {
   const char* setup;  // run on a new file before the load
   const char* error;
 };
+// Test logs name the case instead of dumping its bytes.
+void PrintTo(const BrokenFile& c, std::ostream* os) { *os << c.name; }
 
 // The bookkeeping table as the runner creates it.
 constexpr const char* kBookkeeping =

@@ -31,6 +31,8 @@ struct Binding {
   Json read_back;
   const char* storage;
 };
+// Test logs name the case instead of dumping its bytes.
+void PrintTo(const Binding& c, std::ostream* os) { *os << c.name; }
 
 class BindingTest : public StatementTest, public ::testing::WithParamInterface<Binding> {};
 
@@ -148,6 +150,8 @@ struct Refusal {
   const char* args;
   const char* error;
 };
+// Test logs name the case instead of dumping its bytes.
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class RefusalTest : public StatementTest, public ::testing::WithParamInterface<Refusal> {};
 
