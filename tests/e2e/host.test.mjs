@@ -1,6 +1,10 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startApp, waitFor, sleep } from "./harness.mjs";
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { startApp, waitFor, sleep, hostBinary } from "./harness.mjs";
 
 let app;
 before(async () => {
@@ -110,4 +114,15 @@ test("closing the controller keeps a display running; closing the last window ex
   assert.equal(await app.waitForExit(), 0);
   assert.match(app.stdout(), /Display window closed\n/);
   app.sessionId = null;
+});
+
+test("a start-up failure is reported on standard error with exit status 101", () => {
+  const dataHome = mkdtempSync(join(tmpdir(), "plexadrome-nodisplay-"));
+  const env = { ...process.env, XDG_DATA_HOME: dataHome };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const r = spawnSync(hostBinary, [], { env, encoding: "utf8", timeout: 20000 });
+  rmSync(dataHome, { recursive: true, force: true });
+  assert.equal(r.status, 101);
+  assert.match(r.stderr, /error while running application: /);
 });
