@@ -5,6 +5,7 @@ import { ItemList } from "../shared/ItemList";
 import { MenuButton } from "../shared/MenuButton";
 import { GameListItem, type ListGame } from "./GameListItem";
 import { StoreState } from "./Loading";
+import { useRecordOpener } from "./useRecordOpener";
 
 export function ViewGames() {
   const games = useGameStore((s) => s.games);
@@ -12,8 +13,6 @@ export function ViewGames() {
   const error = useGameStore((s) => s.error);
   const fetchGames = useGameStore((s) => s.fetchGames);
   const fetchRosters = useRosterStore((s) => s.fetchRosters);
-  const setExpSelected = useExperienceStore((s) => s.setExpSelected);
-  const setExpView = useExperienceStore((s) => s.setExpView);
   const setExpModal = useExperienceStore((s) => s.setExpModal);
 
   useEffect(() => {
@@ -21,15 +20,8 @@ export function ViewGames() {
     void fetchRosters();
   }, [fetchGames, fetchRosters]);
 
-  const items: ListGame[] = useMemo(() => {
-    const open = (id?: number) => {
-      const game = games.find((g) => g.id === id);
-      if (!game) return;
-      setExpSelected({ game });
-      setExpView("game");
-    };
-    return games.map((g) => ({ ...g, handleClick: open }));
-  }, [games, setExpSelected, setExpView]);
+  const open = useRecordOpener("game", games);
+  const items: ListGame[] = useMemo(() => games.map((g) => ({ ...g, handleClick: open })), [games, open]);
 
   if (loading || error) return <StoreState loading={loading} error={error} />;
 

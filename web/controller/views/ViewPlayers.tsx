@@ -9,14 +9,13 @@ import { MenuButton } from "../shared/MenuButton";
 import { StoreState } from "./Loading";
 import { PlayerListItem, type ListPlayer } from "./PlayerListItem";
 import { PlayerSearch } from "./PlayerSearch";
+import { useRecordOpener } from "./useRecordOpener";
 
 export function ViewPlayers() {
   const players = usePlayerStore((s) => s.players);
   const loading = usePlayerStore((s) => s.loading);
   const error = usePlayerStore((s) => s.error);
   const fetchPlayers = usePlayerStore((s) => s.fetchPlayers);
-  const setExpSelected = useExperienceStore((s) => s.setExpSelected);
-  const setExpView = useExperienceStore((s) => s.setExpView);
   const setExpModal = useExperienceStore((s) => s.setExpModal);
   const [search, setSearch] = useState("");
 
@@ -24,17 +23,12 @@ export function ViewPlayers() {
     void fetchPlayers();
   }, [fetchPlayers]);
 
-  const items: ListPlayer[] = useMemo(() => {
-    const kept = players.filter((p) => matchesPlayerSearch(p, search));
-    const open = (id?: number) => {
-      // The store's record, without the list's additions.
-      const player = kept.find((p) => p.id === id);
-      if (!player) return;
-      setExpSelected({ player });
-      setExpView("player");
-    };
-    return withLetterSeparators(kept).map((p) => ({ ...p, handleClick: open }));
-  }, [players, search, setExpSelected, setExpView]);
+  const kept = useMemo(() => players.filter((p) => matchesPlayerSearch(p, search)), [players, search]);
+  const open = useRecordOpener("player", kept);
+  const items: ListPlayer[] = useMemo(
+    () => withLetterSeparators(kept).map((p) => ({ ...p, handleClick: open })),
+    [kept, open],
+  );
 
   if (loading || error) return <StoreState loading={loading} error={error} />;
 

@@ -5,6 +5,7 @@ import { ItemList } from "../shared/ItemList";
 import { MenuButton } from "../shared/MenuButton";
 import { StoreState } from "./Loading";
 import { RosterListItem, type ListRoster } from "./RosterListItem";
+import { useRecordOpener } from "./useRecordOpener";
 
 export function ViewRosters() {
   const rosters = useRosterStore((s) => s.rosters);
@@ -12,8 +13,6 @@ export function ViewRosters() {
   const error = useRosterStore((s) => s.error);
   const fetchRosters = useRosterStore((s) => s.fetchRosters);
   const fetchPlayers = usePlayerStore((s) => s.fetchPlayers);
-  const setExpSelected = useExperienceStore((s) => s.setExpSelected);
-  const setExpView = useExperienceStore((s) => s.setExpView);
   const setExpModal = useExperienceStore((s) => s.setExpModal);
 
   useEffect(() => {
@@ -21,15 +20,8 @@ export function ViewRosters() {
     void fetchPlayers();
   }, [fetchRosters, fetchPlayers]);
 
-  const items: ListRoster[] = useMemo(() => {
-    const open = (id?: number) => {
-      const roster = rosters.find((r) => r.id === id);
-      if (!roster) return;
-      setExpSelected({ roster });
-      setExpView("roster");
-    };
-    return rosters.map((r) => ({ ...r, handleClick: open }));
-  }, [rosters, setExpSelected, setExpView]);
+  const open = useRecordOpener("roster", rosters);
+  const items: ListRoster[] = useMemo(() => rosters.map((r) => ({ ...r, handleClick: open })), [rosters, open]);
 
   if (loading || error) return <StoreState loading={loading} error={error} />;
 
