@@ -94,6 +94,10 @@ test("create_display_window opens a centred display and refuses a label in use",
   assert.equal(await app.url(), "plexadrome://localhost/viewer.html?mode=display&game=42");
   assert.equal(await app.title(), "Plexadrome Viewer");
   assert.deepEqual(await app.exec(() => [window.innerWidth, window.innerHeight]), [1024, 800]);
+  // centred on the 1280x1024 test screen, and focused
+  const rect = await app.windowRect();
+  assert.deepEqual([rect.x, rect.y], [(1280 - rect.width) / 2, (1024 - rect.height) / 2]);
+  assert.equal(await app.exec(() => document.hasFocus()), true);
   // display windows fall under the grants too
   assert.deepEqual(await app.invoke("plugin:app|name"), { ok: true, value: "plexadrome" });
   await app.switchTo(main);
