@@ -7,7 +7,7 @@ PKGS=(build-essential cmake pkg-config git
       libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
       libsqlite3-dev libbrotli-dev libssl-dev nlohmann-json3-dev libasio-dev libicu-dev
       libgtest-dev googletest libjpeg62-turbo-dev
-      xvfb xauth dbus-x11 at-spi2-core fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
+      xvfb xauth xdotool dbus-x11 at-spi2-core fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
       nodejs npm)
 
 missing=()

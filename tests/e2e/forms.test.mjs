@@ -3,6 +3,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
+import { execFileSync } from "node:child_process";
 import Database from "better-sqlite3";
 import { startApp, waitFor, sleep, Keys } from "./harness.mjs";
 
@@ -371,4 +372,35 @@ test("a player gets an alternate id from the reader and is found by it", async (
   await snap("player-delete-refused");
   await confirm();
   assert.equal(rows("players").length, 0);
+});
+
+// A reader is a keyboard to the system: xdotool types through the X server at the reader's own
+// pace, so the page sees the gaps a real scan has (WebDriver's keys come far slower).
+test("a scan typed through the X server at reader speed is read at once", async () => {
+  await nav("Players");
+  await press("Create New Player");
+  await shows("Create Player");
+  await fill('input[name="name"]', "Rex Ray");
+  await press("Lets' Go!");
+  await dialogClosed();
+  await headerTitle("Rex Ray");
+
+  await menu("Alternate IDs");
+  await shows("Configure Alternate Ids");
+  await fill('input[name="alternateId_key_new"]', "badge");
+  await app.click(`${dialog} button[aria-label="Arm reader"]`);
+  await app.find(`${dialog} input[name="alternateId_value_new"][data-armed]`);
+  await sleep(400); // the idle lead before a scan
+  // Lower case: xdotool types a capital with Shift, and a named key in a burst spoils it.
+  execFileSync("xdotool", ["type", "--delay", "16", "0xbeef12"]);
+  execFileSync("xdotool", ["key", "Return"]);
+  await waitFor(async () => (await app.property(`${dialog} input[name="alternateId_value_new"]`, "value")) === "0xbeef12", {
+    message: "the scanned code in the value field",
+  });
+  assert.equal(await app.attribute(`${dialog} input[name="alternateId_value_new"]`, "data-armed"), null);
+
+  await press("Edit");
+  await dialogClosed();
+  const rex = rows("players").find((p) => p.name === "Rex Ray");
+  assert.deepEqual(rex.data, { bio: "", alternateIds: { badge: "0xbeef12" } });
 });
