@@ -1,5 +1,7 @@
 import { createRoot } from "react-dom/client";
 import "../styles.css";
+// Every page carries the data layer: loading it opens the database for this window.
+import "../data";
 
 function ViewerPlaceholder() {
   return (
