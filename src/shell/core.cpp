@@ -6,9 +6,10 @@
 
 namespace shell {
 
-const char* const kCorePlugins[8] = {"path", "event", "window", "webview", "app", "resources", "image", "menu"};
-
 namespace {
+
+// The shell's core plugins, in the order they are registered.
+const char* const kCorePlugins[] = {"path", "event", "window", "webview", "app", "resources", "image", "menu"};
 
 constexpr std::string_view kPluginPrefix = "plugin:";
 

@@ -23,7 +23,6 @@ using CommandHandler = std::function<bool(CommandRequest&)>;
 class WindowOps {
  public:
   virtual ~WindowOps() = default;
-  virtual bool has_window(const std::string& label) const = 0;
   virtual std::optional<bool> is_fullscreen(const std::string& label) = 0;  // none: no such window
   virtual bool set_fullscreen(const std::string& label, bool value) = 0;    // false: no such window
   virtual std::optional<std::string> title(const std::string& label) = 0;
@@ -84,8 +83,5 @@ class Core {
   AppHandle* app_ = nullptr;
   EventHub events_;
 };
-
-// The shell's core plugins, in the order they are registered.
-extern const char* const kCorePlugins[8];
 
 }  // namespace shell

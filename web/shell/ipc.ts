@@ -83,10 +83,6 @@ export async function emit(event: string, payload?: unknown): Promise<void> {
   await invoke("plugin:event|emit", { event, payload: payload ?? null });
 }
 
-export async function emitTo(target: string, event: string, payload?: unknown): Promise<void> {
-  await invoke("plugin:event|emit_to", { target, event, payload: payload ?? null });
-}
-
 export async function listen<T>(event: string, fn: (e: AppEvent<T>) => void): Promise<UnlistenFn> {
   ensureSubscribed();
   const id = nextHandlerId++;

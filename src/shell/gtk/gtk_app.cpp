@@ -197,7 +197,6 @@ class GtkApp final : public Application, public WindowOps, public AppHandle {
   }
 
   // ---- WindowOps ----
-  bool has_window(const std::string& label) const override { return windows_.count(label) != 0; }
   std::optional<bool> is_fullscreen(const std::string& label) override {
     auto* w = find(label);
     if (!w) return std::nullopt;

@@ -33,7 +33,7 @@ class EchoPlugin : public shell::Plugin {
 
 class FakeWindows : public shell::WindowOps {
  public:
-  bool has_window(const std::string& l) const override { return l == "main" || l == "display-1-0"; }
+  static bool has_window(const std::string& l) { return l == "main" || l == "display-1-0"; }
   std::optional<bool> is_fullscreen(const std::string& l) override {
     return has_window(l) ? std::optional<bool>(fs) : std::nullopt;
   }
