@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the front-end and the host into build/. Concurrent callers take turns (one lock),
-# since both write dist/ and build/.
+# Builds the front-end and the host into build/. Concurrent callers in one checkout take turns
+# (one lock per checkout), since both write dist/ and build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-exec 9>"/tmp/plexadrome-build.lock"
+exec 9>".build.lock"
 flock 9
-if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+# A configure that failed leaves a cache but no build files: configure again then.
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] || [ ! -f "$BUILD_DIR/Makefile" ]; then
   cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$BUILD_DIR" -j"$(nproc)" "$@"
