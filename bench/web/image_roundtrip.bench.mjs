@@ -14,7 +14,7 @@ const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
 const app = await startApp();
 try {
-  await app.loadSource("web/camera/imageFiles.ts", "__plexadromeImages");
+  await app.loadSource("web/images/imageFiles.ts", "__plexadromeImages");
 
   const page = await app.execAsync(async (n, rounds) => {
     const M = window.__plexadromeImages;

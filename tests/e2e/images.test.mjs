@@ -10,7 +10,7 @@ let app;
 let images;
 
 // The page functions as one script, loaded into the running page beside its own modules.
-const loadPageFunctions = () => app.loadSource("web/camera/imageFiles.ts", "__plexadromeImages");
+const loadPageFunctions = () => app.loadSource("web/images/imageFiles.ts", "__plexadromeImages");
 
 // The same bytes on both sides: a small linear congruential sequence.
 const patternSource = `(n, seed) => {

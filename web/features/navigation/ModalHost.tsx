@@ -1,0 +1,117 @@
+import * as Dialog from "@radix-ui/react-dialog";
+import * as VisuallyHidden from "@radix-ui/react-visually-hidden";
+import { Minimize, X } from "lucide-react";
+import { useEffect, useRef, useState } from "react";
+import { currentWindow } from "../../shell/ipc";
+import { useExperienceStore, useGameStore, usePlayerStore, useRosterStore } from "../../data";
+import { runCloseRule } from "./closeRule";
+import { ModalContent } from "../../pages/controller/dialogs";
+import { refetchAll } from "../../ui/records";
+
+export interface ModalHostProps {
+  triggerText?: string;
+  selectedModal: string;
+  isOpen?: boolean;
+}
+
+const HIDE_CLOSE_AFTER_MS = 3000;
+
+export function ModalHost({ triggerText, selectedModal, isOpen = false }: ModalHostProps) {
+  const [open, setOpen] = useState(isOpen);
+  const [closeVisible, setCloseVisible] = useState(false);
+  const hideTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const setExpModal = useExperienceStore((s) => s.setExpModal);
+  const setExpSubSelected = useExperienceStore((s) => s.setExpSubSelected);
+  const fetchGames = useGameStore((s) => s.fetchGames);
+  const fetchPlayers = usePlayerStore((s) => s.fetchPlayers);
+  const fetchRosters = useRosterStore((s) => s.fetchRosters);
+
+  useEffect(() => setOpen(isOpen), [isOpen]);
+
+  const isDisplayTable = selectedModal === "displayTable";
+
+  const stopTimer = () => {
+    if (hideTimer.current !== null) clearTimeout(hideTimer.current);
+    hideTimer.current = null;
+  };
+  useEffect(() => stopTimer, []);
+
+  const onPointerOver = () => {
+    setCloseVisible(true);
+    stopTimer();
+    hideTimer.current = setTimeout(() => {
+      hideTimer.current = null;
+      setCloseVisible(false);
+    }, HIDE_CLOSE_AFTER_MS);
+  };
+  const onPointerOut = () => {
+    setCloseVisible(false);
+    stopTimer();
+  };
+
+  // Radix reports only the operator's closings here (close button, Escape, press outside);
+  // a form that sets the modal to "none" itself closes through isOpen instead.
+  const onOpenChange = (next: boolean) => {
+    setOpen(next);
+    if (next) return;
+    void runCloseRule({
+      isFullscreen: currentWindow.isFullscreen,
+      setFullscreen: currentWindow.setFullscreen,
+      setExpModal,
+      setExpSubSelected,
+      fetchGames,
+      fetchPlayers,
+      fetchRosters,
+    });
+  };
+
+  const onSuccess = () => refetchAll(fetchGames, fetchPlayers, fetchRosters);
+
+  return (
+    <Dialog.Root open={open} onOpenChange={onOpenChange}>
+      {triggerText && (
+        <Dialog.Trigger className="rounded-full bg-slate-900 px-4 py-2 font-semibold text-slate-100 hover:bg-slate-700">
+          {triggerText}
+        </Dialog.Trigger>
+      )}
+      <Dialog.Portal>
+        <Dialog.Overlay className="plx-fade fixed inset-0 z-40 bg-black/50" />
+        <Dialog.Content
+          aria-describedby={undefined}
+          onPointerOver={onPointerOver}
+          onPointerOut={onPointerOut}
+          data-modal={selectedModal}
+          className={
+            "plx-pop fixed left-1/2 top-1/2 z-50 -translate-x-1/2 -translate-y-1/2 rounded-2xl bg-slate-700 text-slate-100 shadow-2xl outline-none " +
+            (isDisplayTable ? "h-screen w-screen max-h-screen max-w-[100vw] overflow-hidden" : "max-h-[90vh] max-w-[90vw] overflow-auto px-6 pb-6 pt-12 ring-1 ring-slate-600")
+          }
+        >
+          <VisuallyHidden.Root asChild>
+            <Dialog.Title />
+          </VisuallyHidden.Root>
+          <ModalContent modal={selectedModal} onSuccess={onSuccess} />
+          {isDisplayTable ? (
+            <Dialog.Close
+              aria-label="Close"
+              className={
+                "absolute bottom-4 right-4 z-10 flex h-12 w-12 items-center justify-center rounded-full bg-slate-900/80 text-slate-100 " +
+                "shadow-lg ring-1 ring-slate-500 transition-opacity duration-300 hover:bg-slate-800 " +
+                (closeVisible ? "opacity-100" : "pointer-events-none opacity-0")
+              }
+              data-visible={closeVisible}
+            >
+              <Minimize size={22} />
+            </Dialog.Close>
+          ) : (
+            <Dialog.Close
+              aria-label="Close"
+              className="absolute right-2.5 top-2.5 flex h-8 w-8 items-center justify-center rounded-full bg-slate-800 text-slate-200 ring-1 ring-slate-500 transition hover:bg-red-500/70 hover:text-white"
+            >
+              <X size={18} />
+            </Dialog.Close>
+          )}
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}

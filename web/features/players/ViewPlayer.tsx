@@ -1,0 +1,136 @@
+import * as Separator from "@radix-ui/react-separator";
+import { User } from "lucide-react";
+import { Fragment, useEffect, useMemo } from "react";
+import { useExperienceStore, useGameStore, usePlayerStore, useRosterStore, type Game, type Player } from "../../data";
+import { playerParticipation } from "./gating";
+import { findBySnowflake } from "../../ui/records";
+import { ScrollBox } from "../../ui/ScrollBox";
+import { useImageSource } from "../../images/useImageSource";
+
+const chipClass = "rounded-full bg-slate-700 px-3 py-1 text-sm text-slate-100 ring-1 ring-slate-600 transition hover:bg-slate-500";
+
+function Section({ title, empty, children }: { title: string; empty: string; children: React.ReactNode[] }) {
+  return (
+    <section className="mb-5">
+      <h3 className="mb-2 text-lg font-semibold text-slate-200">{title}</h3>
+      {children.length === 0 ? (
+        <p className="text-sm italic text-slate-400">{empty}</p>
+      ) : (
+        <div className="flex flex-wrap gap-2">{children}</div>
+      )}
+    </section>
+  );
+}
+
+export function ViewPlayer() {
+  const selectedPlayer = useExperienceStore((s) => (s.experience.selected as { player?: Player }).player);
+  const setExpSelected = useExperienceStore((s) => s.setExpSelected);
+  const setExpView = useExperienceStore((s) => s.setExpView);
+  const players = usePlayerStore((s) => s.players);
+  const fetchPlayers = usePlayerStore((s) => s.fetchPlayers);
+  const games = useGameStore((s) => s.games);
+  const fetchGames = useGameStore((s) => s.fetchGames);
+  const rosters = useRosterStore((s) => s.rosters);
+  const fetchRosters = useRosterStore((s) => s.fetchRosters);
+
+  useEffect(() => {
+    void fetchGames();
+    void fetchRosters();
+    void fetchPlayers();
+  }, [selectedPlayer, fetchGames, fetchRosters, fetchPlayers]);
+
+  const player = findBySnowflake(selectedPlayer?.snowflake, players) ?? selectedPlayer;
+  const src = useImageSource(player?.data?.avatarImage, "playerView");
+  const s = player?.snowflake;
+  const sections = useMemo(() => playerParticipation(s, games, rosters), [s, games, rosters]);
+
+  const openGame = (game: Game) => {
+    setExpSelected({ game });
+    setExpView("game");
+  };
+
+  const ids = Object.entries(player?.data?.alternateIds ?? {});
+
+  return (
+    <div className="flex w-full max-w-4xl flex-col overflow-auto rounded-xl bg-slate-600 p-6 shadow-lg" style={{ height: "calc(100vh - 8rem)" }}>
+      <div className="flex items-center gap-5 rounded-xl bg-slate-800 p-4 ring-1 ring-slate-700">
+        {src ? (
+          <img
+            src={src}
+            alt={`${player?.name ?? ""} avatar`}
+            width={80}
+            height={80}
+            className="h-20 w-20 shrink-0 rounded-full border-2 border-slate-500 object-cover"
+          />
+        ) : (
+          <div
+            data-testid="avatar-placeholder"
+            className="flex h-20 w-20 shrink-0 items-center justify-center rounded-full border-2 border-slate-500 bg-slate-500 text-slate-200"
+          >
+            <User size={40} />
+          </div>
+        )}
+        <div className="min-w-0">
+          <h2 className="truncate text-3xl font-thin text-slate-50">
+            {player?.name}
+            {player?.snowflake ? <span className="ml-3 text-base text-slate-400">#{player.snowflake}</span> : null}
+          </h2>
+          {ids.length > 0 && (
+            <div className="mt-1 flex flex-wrap items-center gap-2 text-sm">
+              {ids.map(([key, value], i) => (
+                <Fragment key={key}>
+                  {i > 0 && <Separator.Root orientation="vertical" decorative className="h-4 w-px bg-slate-500" />}
+                  <span>
+                    <span className="text-slate-400">{key}</span> <span className="text-slate-100">{String(value)}</span>
+                  </span>
+                </Fragment>
+              ))}
+            </div>
+          )}
+        </div>
+      </div>
+
+      <Separator.Root decorative className="my-3 h-px bg-slate-500/70" />
+      <div className="mb-4 flex items-center gap-2 text-xs text-slate-300">
+        {player?.created_at ? <span>Created {player.created_at}</span> : null}
+        {player?.created_at && player?.updated_at ? (
+          <Separator.Root orientation="vertical" decorative className="h-3 w-px bg-slate-400" />
+        ) : null}
+        {player?.updated_at ? <span>Updated {player.updated_at}</span> : null}
+      </div>
+
+      <ScrollBox className="min-h-0 flex-1">
+        <div className="pr-3">
+          <Section title="Included in Games" empty="No games found.">
+            {sections.includedGames.map(({ game, note }) => (
+              <button key={game.snowflake} type="button" className={chipClass} onClick={() => openGame(game)}>
+                {game.name} <span className="text-slate-300">{note}</span>
+              </button>
+            ))}
+          </Section>
+          <Section title="Banned in Games" empty="No games found.">
+            {sections.bannedGames.map(({ game, note }) => (
+              <button key={game.snowflake} type="button" className={chipClass} onClick={() => openGame(game)}>
+                {game.name} <span className="text-slate-300">{note}</span>
+              </button>
+            ))}
+          </Section>
+          <Section title="Included in Rosters" empty="No rosters found.">
+            {sections.includedRosters.map(({ roster, note }) => (
+              <span key={roster.snowflake} className={chipClass}>
+                {roster.name} {note ? <span className="text-slate-300">{note}</span> : null}
+              </span>
+            ))}
+          </Section>
+          <Section title="Banned in Rosters" empty="No rosters found.">
+            {sections.bannedRosters.map(({ roster, note }) => (
+              <span key={roster.snowflake} className={chipClass}>
+                {roster.name} <span className="text-slate-300">{note}</span>
+              </span>
+            ))}
+          </Section>
+        </div>
+      </ScrollBox>
+    </div>
+  );
+}

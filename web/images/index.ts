@@ -1,0 +1,2 @@
+export * from "./imageFiles";
+export { uploadAvatarFromHeader, type HeaderUploadHooks } from "./headerUpload";

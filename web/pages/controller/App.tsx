@@ -1,0 +1,35 @@
+import { useEffect } from "react";
+import { BrowserRouter, Route, Routes } from "react-router";
+import { getCurrentWindowLabel } from "../../shell/ipc";
+import { ErrorBoundary } from "../../ui/ErrorBoundary";
+import { ViewDisplay } from "./slots";
+import { ViewMain } from "./ViewMain";
+import { checkWindowType } from "../../features/navigation/windowCheck";
+
+export function App() {
+  useEffect(() => {
+    checkWindowType({
+      getLabel: getCurrentWindowLabel,
+      pathname: window.location.pathname,
+      navigate: (address) => window.location.assign(address),
+    });
+  }, []);
+
+  return (
+    <ErrorBoundary>
+      <BrowserRouter>
+        <Routes>
+          <Route path="/display" element={<ViewDisplay />} />
+          <Route
+            path="*"
+            element={
+              <div className="h-screen w-screen overflow-hidden bg-black">
+                <ViewMain />
+              </div>
+            }
+          />
+        </Routes>
+      </BrowserRouter>
+    </ErrorBoundary>
+  );
+}
