@@ -3,7 +3,7 @@ import * as Separator from "@radix-ui/react-separator";
 import { Camera, IdCard, Image, Menu, Pencil, Trash2 } from "lucide-react";
 import { useRef, useState, type ChangeEvent, type ReactNode } from "react";
 import { useExperienceStore, type Player } from "../../data";
-import { uploadHeaderAvatar } from "./headerUpload";
+import { uploadAvatarFromHeader } from "../../images/headerUpload";
 import { IconButton } from "../../ui/IconButton";
 import { getRecordType, getSelectedRecord, goBackToList, recordMenuModals } from "../../ui/records";
 
@@ -35,7 +35,13 @@ export function Header() {
   const menu = kind === "null" ? undefined : recordMenuModals[kind];
 
   const onFilePicked = (e: ChangeEvent<HTMLInputElement>) => {
-    void uploadHeaderAvatar(e, kind === "player" ? (record as Player) : undefined, setUploading);
+    const chooser = e.currentTarget;
+    void uploadAvatarFromHeader(chooser.files?.[0], kind === "player" ? (record as Player) : undefined, {
+      setUploading,
+      clearChooser: () => {
+        chooser.value = "";
+      },
+    });
   };
 
   return (
