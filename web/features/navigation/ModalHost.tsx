@@ -1,22 +1,32 @@
 import * as Dialog from "@radix-ui/react-dialog";
 import * as VisuallyHidden from "@radix-ui/react-visually-hidden";
 import { Minimize, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useExperienceStore, useGameStore, usePlayerStore, useRosterStore, type ExpModal } from "../../data";
+import { entryOf } from "../../lib/registry";
 import { currentWindow } from "../../shell/ipc";
-import { useExperienceStore, useGameStore, usePlayerStore, useRosterStore } from "../../data";
-import { runCloseRule } from "./closeRule";
-import { ModalContent } from "../../pages/controller/dialogs";
 import { refetchAll } from "../../ui/records";
+import { runCloseRule } from "./closeRule";
+
+/** A dialog's id: every modal value but "none", which is no dialog. */
+export type ModalId = Exclude<ExpModal, "none">;
+
+/**
+ * What each dialog shows, given the host's reload of the three lists (a form calls it after its
+ * own success steps). The page that hosts the dialogs composes it.
+ */
+export type DialogContents = Record<ModalId, (reload: () => void) => ReactNode>;
 
 export interface ModalHostProps {
   triggerText?: string;
-  selectedModal: string;
+  selectedModal: ExpModal;
   isOpen?: boolean;
+  dialogs: DialogContents;
 }
 
 const HIDE_CLOSE_AFTER_MS = 3000;
 
-export function ModalHost({ triggerText, selectedModal, isOpen = false }: ModalHostProps) {
+export function ModalHost({ triggerText, selectedModal, isOpen = false, dialogs }: ModalHostProps) {
   const [open, setOpen] = useState(isOpen);
   const [closeVisible, setCloseVisible] = useState(false);
   const hideTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -65,7 +75,9 @@ export function ModalHost({ triggerText, selectedModal, isOpen = false }: ModalH
     });
   };
 
-  const onSuccess = () => refetchAll(fetchGames, fetchPlayers, fetchRosters);
+  const reload = () => void refetchAll(fetchGames, fetchPlayers, fetchRosters);
+  // A value without an entry opens an empty dialog, with only its close button.
+  const content = entryOf(dialogs, selectedModal);
 
   return (
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
@@ -89,7 +101,7 @@ export function ModalHost({ triggerText, selectedModal, isOpen = false }: ModalH
           <VisuallyHidden.Root asChild>
             <Dialog.Title />
           </VisuallyHidden.Root>
-          <ModalContent modal={selectedModal} onSuccess={onSuccess} />
+          {content ? content(reload) : null}
           {isDisplayTable ? (
             <Dialog.Close
               aria-label="Close"

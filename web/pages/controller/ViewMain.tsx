@@ -2,28 +2,16 @@ import { useExperienceStore, type Game } from "../../data";
 import { Header } from "../../features/navigation/Header";
 import { ModalHost } from "../../features/navigation/ModalHost";
 import { NavBar } from "../../features/navigation/NavBar";
-import { ThemeLoader, ViewGame } from "./slots";
 import { ViewGames } from "../../features/games/ViewGames";
-import { ViewPlayer } from "../../features/players/ViewPlayer";
-import { ViewPlayers } from "../../features/players/ViewPlayers";
-import { ViewRoster } from "../../features/rosters/ViewRoster";
-import { ViewRosters } from "../../features/rosters/ViewRosters";
+import { entryOf } from "../../lib/registry";
+import { controllerDialogs } from "./dialogs";
+import { ThemeLoader } from "./slots";
+import { mainViews } from "./views";
 
 function MainContent({ view }: { view: string }) {
-  switch (view) {
-    case "players":
-      return <ViewPlayers />;
-    case "rosters":
-      return <ViewRosters />;
-    case "player":
-      return <ViewPlayer />;
-    case "roster":
-      return <ViewRoster />;
-    case "game":
-      return <ViewGame />;
-    default:
-      return <ViewGames />;
-  }
+  // A view without an entry shows the games list, as "home" does.
+  const View = entryOf(mainViews, view) ?? ViewGames;
+  return <View />;
 }
 
 export function ViewMain() {
@@ -44,7 +32,7 @@ export function ViewMain() {
           <MainContent view={view} />
         </main>
       </div>
-      <ModalHost selectedModal={modal} isOpen={modal !== "none"} />
+      <ModalHost selectedModal={modal} isOpen={modal !== "none"} dialogs={controllerDialogs} />
     </div>
   );
 }

@@ -1,40 +1,23 @@
-import type { ReactNode } from "react";
-import { FormAlternateIds } from "../../features/players/FormAlternateIds";
+import type { DialogContents } from "../../features/navigation/ModalHost";
 import { FormGame } from "../../features/games/FormGame";
+import { FormAlternateIds } from "../../features/players/FormAlternateIds";
 import { FormPlayer } from "../../features/players/FormPlayer";
 import { FormRoster } from "../../features/rosters/FormRoster";
+import { CapturePhotoDialog, DisplayTable } from "./slots";
 
-export interface ModalContentProps {
-  modal: string;
-  onSuccess: () => void | Promise<void>;
-}
-
-/** What each dialog id shows; an id without content here opens an empty dialog. */
-export function ModalContent({ modal, onSuccess }: ModalContentProps): ReactNode {
-  const reload = () => void onSuccess();
-  switch (modal) {
-    // A new game lands on its own view; nothing needs reloading.
-    case "newGame":
-      return <FormGame action="new" />;
-    case "editGame":
-      return <FormGame action="edit" onSuccess={reload} />;
-    case "deleteGame":
-      return <FormGame action="delete" onSuccess={reload} />;
-    case "newPlayer":
-      return <FormPlayer action="new" onSuccess={reload} />;
-    case "editPlayer":
-      return <FormPlayer action="edit" onSuccess={reload} />;
-    case "deletePlayer":
-      return <FormPlayer action="delete" onSuccess={reload} />;
-    case "newRoster":
-      return <FormRoster action="new" onSuccess={reload} />;
-    case "editRoster":
-      return <FormRoster action="edit" onSuccess={reload} />;
-    case "deleteRoster":
-      return <FormRoster action="delete" onSuccess={reload} />;
-    case "manageAlternateIds":
-      return <FormAlternateIds onSuccess={reload} />;
-    default:
-      return null;
-  }
-}
+/** What each dialog of the controller shows; `reload` is the host's reload of the three lists. */
+export const controllerDialogs: DialogContents = {
+  // A new game lands on its own view; nothing needs reloading.
+  newGame: () => <FormGame action="new" />,
+  editGame: (reload) => <FormGame action="edit" onSuccess={reload} />,
+  deleteGame: (reload) => <FormGame action="delete" onSuccess={reload} />,
+  newPlayer: (reload) => <FormPlayer action="new" onSuccess={reload} />,
+  editPlayer: (reload) => <FormPlayer action="edit" onSuccess={reload} />,
+  deletePlayer: (reload) => <FormPlayer action="delete" onSuccess={reload} />,
+  newRoster: (reload) => <FormRoster action="new" onSuccess={reload} />,
+  editRoster: (reload) => <FormRoster action="edit" onSuccess={reload} />,
+  deleteRoster: (reload) => <FormRoster action="delete" onSuccess={reload} />,
+  manageAlternateIds: (reload) => <FormAlternateIds onSuccess={reload} />,
+  capturePhoto: () => <CapturePhotoDialog />,
+  displayTable: () => <DisplayTable />,
+};

@@ -6,6 +6,7 @@ import { Header } from "../../../../web/features/navigation/Header";
 import { ModalHost } from "../../../../web/features/navigation/ModalHost";
 import { NavBar } from "../../../../web/features/navigation/NavBar";
 import { checkWindowType } from "../../../../web/features/navigation/windowCheck";
+import { controllerDialogs } from "../../../../web/pages/controller/dialogs";
 import { installTestBridge, type TestBridge } from "../../support/sqlBridge";
 import { installDomShims } from "../../support/dom";
 
@@ -143,7 +144,7 @@ describe("NavBar", () => {
 describe("ModalHost", () => {
   function Host() {
     const modal = useExperienceStore((s) => s.experience.modal);
-    return <ModalHost selectedModal={modal} isOpen={modal !== "none"} />;
+    return <ModalHost selectedModal={modal} isOpen={modal !== "none"} dialogs={controllerDialogs} />;
   }
 
   function stubFetches() {
