@@ -5,7 +5,7 @@ vi.mock("../../../web/shell/ipc", () => ({ invoke: vi.fn() }));
 
 import { invoke } from "../../../web/shell/ipc";
 import { usePlayerStore, useExperienceStore, type Player } from "../../../web/data";
-import { uploadAvatarFromHeader } from "../../../web/images";
+import { uploadAvatarFromHeader } from "../../../web/images/headerUpload";
 
 const invokeMock = vi.mocked(invoke);
 const NOW = 1_700_000_000_000;

@@ -14,7 +14,7 @@ import {
   removeImageFile,
   uploadImageFile,
   type ImageReader,
-} from "../../../web/images";
+} from "../../../web/images/imageFiles";
 
 const invokeMock = vi.mocked(invoke);
 const NOW = 1_700_000_000_123;

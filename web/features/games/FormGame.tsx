@@ -1,6 +1,6 @@
 import { useEffect } from "react";
 import { blankGame, useGameStore, useRosterStore, type Game } from "../../data";
-import { FormSelect, type Selection } from "../../ui";
+import { FormSelect, type Selection } from "../../ui/FormSelect";
 import { RecordForm, type KindSettings, type RecordFormProps, type WorkingCopy } from "../../ui/RecordForm";
 import { gameSchema } from "../../ui/formChecks";
 

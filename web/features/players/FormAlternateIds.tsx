@@ -1,7 +1,11 @@
 import { Ban, Pencil, Trash2 } from "lucide-react";
 import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import { blankPlayer, copyOf, useExperienceStore, usePlayerStore, type Player, type PlayerData } from "../../data";
-import { FormFrame, FormInput, MenuButton, QrCodeIcon, WedgeIcon, useSelectedRecord } from "../../ui";
+import { FormFrame } from "../../ui/FormFrame";
+import { FormInput } from "../../ui/FormInput";
+import { QrCodeIcon, WedgeIcon } from "../../ui/icons";
+import { MenuButton } from "../../ui/MenuButton";
+import { useSelectedRecord } from "../../ui/useSelectedRecord";
 import { useKeyboardWedge } from "../../ui/useKeyboardWedge";
 import {
   addEntry,

@@ -1,2 +1,0 @@
-export * from "./imageFiles";
-export { uploadAvatarFromHeader, type HeaderUploadHooks } from "./headerUpload";
