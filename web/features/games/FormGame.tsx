@@ -2,7 +2,7 @@ import { useEffect } from "react";
 import { blankGame, useGameStore, useRosterStore, type Game } from "../../data";
 import { FormSelect, type Selection } from "../../ui/FormSelect";
 import { RecordForm, type KindSettings, type RecordFormProps, type WorkingCopy } from "../../ui/RecordForm";
-import { gameSchema } from "../../ui/formChecks";
+import { gameSchema } from "./gameSchema";
 
 /** The roster choice's value for "no roster": every player may take part. */
 export const EVERYONE = "everyone";

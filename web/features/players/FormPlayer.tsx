@@ -1,6 +1,6 @@
 import { blankPlayer, usePlayerStore, type Player } from "../../data";
 import { RecordForm, type KindSettings, type RecordFormProps } from "../../ui/RecordForm";
-import { playerSchema } from "../../ui/formChecks";
+import { playerSchema } from "./playerSchema";
 
 const playerKind: KindSettings = {
   list: "players",

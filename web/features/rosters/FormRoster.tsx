@@ -1,6 +1,6 @@
 import { blankRoster, useRosterStore, type Roster } from "../../data";
 import { RecordForm, type KindSettings, type RecordFormProps } from "../../ui/RecordForm";
-import { rosterEditSchema, rosterNewSchema } from "../../ui/formChecks";
+import { rosterEditSchema, rosterNewSchema } from "./rosterSchemas";
 
 const rosterKind: KindSettings = {
   list: "rosters",
