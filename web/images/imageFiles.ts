@@ -4,6 +4,7 @@
 //   uploadImageFile(file, prefix, owner, mode, place) -> the new ImageRef, or undefined
 //   removeImageFile(value, place, fieldName?)        -> "" (the field's new value), or undefined
 //   getImageSrc(value, reader)                        -> an image source, "" for "show your own fallback"
+import { errorText } from "../lib/errorText";
 import { invoke } from "../shell/ipc";
 
 /** Kind of picture, the first part of its file name. */
@@ -203,12 +204,6 @@ export type ImageReader =
   | "backgroundImage"
   | "logoImage"
   | "titleImage";
-
-function errorText(failure: unknown): string {
-  if (typeof failure === "string") return failure;
-  if (failure instanceof Error) return failure.message;
-  return String(failure);
-}
 
 function readFailed(value: string, reader: ImageReader, failure: unknown): string {
   switch (reader) {

@@ -1,6 +1,8 @@
 // Page side of the host bridge. The host injects `window.__plexadromeIpc` (a raw transport)
 // before any page script runs; everything else the pages use is built here on top of it.
 
+import { errorText } from "../lib/errorText";
+
 export type Envelope = { ok: true; value: unknown } | { ok: false; error: string };
 
 export interface RawTransport {
@@ -33,7 +35,7 @@ export async function invoke<T = unknown>(cmd: string, args: Record<string, unkn
   try {
     reply = await transport().post(JSON.stringify({ cmd, args }));
   } catch (e) {
-    throw typeof e === "string" ? e : e instanceof Error ? e.message : String(e);
+    throw errorText(e);
   }
   const env = JSON.parse(reply) as Envelope;
   if (env.ok) return env.value as T;

@@ -2,6 +2,7 @@ import { CirclePlus, Pencil, Trash2 } from "lucide-react";
 import { useEffect, useState, type ChangeEvent, type ReactNode } from "react";
 import type { ZodTypeAny } from "zod";
 import { copyOf, useExperienceStore, type ExpView, type SelectedRecord } from "../data";
+import { errorText } from "../lib/errorText";
 import { FormFrame } from "./FormFrame";
 import { FormInput } from "./FormInput";
 import { MenuButton } from "./MenuButton";
@@ -65,11 +66,6 @@ function hiddenValue(value: unknown, fallback: string | number): string | number
 
 /** Thrown inside a submit so that every way of failing ends in one place. */
 class AttemptFailure extends Error {}
-
-function failureText(failure: unknown): string {
-  if (failure instanceof Error) return failure.message;
-  return typeof failure === "string" ? failure : "";
-}
 
 /** The create, edit and delete dialog of one kind of record. */
 export function RecordForm({ kind, action, onSuccess }: { kind: KindSettings } & RecordFormProps) {
@@ -140,7 +136,7 @@ function RecordFormBody({ kind, mode, onSuccess }: { kind: KindSettings; mode: F
       try {
         created = await store.create(working);
       } catch (failure) {
-        throw new AttemptFailure(failureText(failure) || kind.currentError() || kind.fallbacks.create);
+        throw new AttemptFailure(errorText(failure, kind.currentError() || kind.fallbacks.create));
       }
       const error = kind.currentError();
       if (error !== null) throw new AttemptFailure(error || kind.fallbacks.create);

@@ -1,4 +1,5 @@
 import { z, type ZodIssue } from "zod";
+import { errorText } from "../lib/errorText";
 
 // What every record form checks besides its kind's own schema, which sits with that kind's form. The
 // checks only judge: a form always saves its own working copy, never the parsed result, so keys the
@@ -43,13 +44,5 @@ export function errorMapFromIssues(issues: readonly ZodIssue[], shownFields: rea
 
 /** A failure other than a check: its own message under the name, else the form's fallback. */
 export function errorMapFromFailure(failure: unknown, fallback: string): ErrorMap {
-  const message =
-    failure instanceof Error
-      ? failure.message
-      : typeof failure === "string"
-        ? failure
-        : failure && typeof failure === "object" && typeof (failure as { message?: unknown }).message === "string"
-          ? (failure as { message: string }).message
-          : "";
-  return { name: message || fallback };
+  return { name: errorText(failure, fallback) };
 }

@@ -1,4 +1,5 @@
 import { asc, eq } from "drizzle-orm";
+import { errorText } from "../../lib/errorText";
 import { db, unwrap } from "../database";
 import { games } from "../schema";
 import { generateSnowflake } from "../snowflake";
@@ -15,10 +16,6 @@ let cacheGeneration = 0;
 export function clearGamesCache(): void {
   gamesListCache = null;
   cacheGeneration++;
-}
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 // Undefined members would vanish from the JSON text; store them as null instead.
@@ -46,7 +43,7 @@ async function addGame(record: Partial<Game>): Promise<Game> {
     clearGamesCache();
     return stored[0] as Game;
   } catch (error) {
-    throw new Error("Failed to create game - " + messageOf(error));
+    throw new Error("Failed to create game - " + errorText(error));
   }
 }
 

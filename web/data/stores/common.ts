@@ -1,10 +1,7 @@
+import { errorText } from "../../lib/errorText";
+
 /** Rows that every list action asks for at most. */
 export const LIST_LIMIT = 1000;
-
-/** A plugin failure is a plain text, not worth showing; an Error of ours carries a message. */
-export function errorText(error: unknown, fallback: string): string {
-  return error instanceof Error ? error.message : fallback;
-}
 
 interface ActionFailure<S> {
   /** Console text of a failure, "Failed to ..." */
@@ -44,7 +41,8 @@ export async function storeAction<S extends StoreBase, T>(
     return await body();
   } catch (error) {
     console.error(failure.log, error);
-    set({ error: errorText(error, failure.fallback), ...failure.reset } as Partial<S>);
+    // A plugin failure is a plain text, not worth showing; an Error of ours carries a message.
+    set({ error: errorText(error, failure.fallback, { errorsOnly: true }), ...failure.reset } as Partial<S>);
     if (failure.passOn) throw error;
   } finally {
     set({ loading: false } as Partial<S>);
