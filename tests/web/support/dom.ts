@@ -1,6 +1,6 @@
 // What the UI primitives expect of a browser and jsdom does not have.
 export function installDomShims() {
-  const proto = window.HTMLElement.prototype as unknown as Record<string, unknown>;
+  const proto = window.Element.prototype as unknown as Record<string, unknown>;
   proto.hasPointerCapture ??= () => false;
   proto.setPointerCapture ??= () => {};
   proto.releasePointerCapture ??= () => {};

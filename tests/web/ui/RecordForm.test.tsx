@@ -5,9 +5,9 @@ import { FormGame } from "../../../web/features/games/FormGame";
 import { FormPlayer } from "../../../web/features/players/FormPlayer";
 import { FormRoster } from "../../../web/features/rosters/FormRoster";
 import { blankGame, copyOf, defaultGameData, useExperienceStore, useGameStore } from "../../../web/data";
-import { count, experience, harness, installFormHarness, row, seed, select } from "../support/formHarness";
+import { count, experience, harness, installStoreHarness, row, seed, select } from "../support/storeHarness";
 
-installFormHarness();
+installStoreHarness();
 
 const button = (name: string) => screen.findByRole("button", { name });
 

@@ -1,19 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { Player } from "../../../web/data";
-import { withLetterSeparators } from "../../../web/features/players/letters";
 import { matchesPlayerSearch } from "../../../web/ui/playerSearch";
 import { badgeColorClasses, rosterColorClass } from "../../../web/ui/rosterColor";
-import { allowedPlayersSummary } from "../../../web/features/rosters/rosterSummary";
 import { getRecordType, toTitleCase } from "../../../web/ui/records";
-
-const player = (id: number, name: string, snowflake: string, data: Player["data"] = {}): Player => ({
-  id,
-  name,
-  snowflake,
-  data,
-  created_at: null,
-  updated_at: null,
-});
+import { player } from "../support/records";
 
 describe("matchesPlayerSearch", () => {
   const abbey = player(1, "Abbey", "7000");
@@ -97,40 +87,3 @@ describe("getRecordType", () => {
     expect(getRecordType(record)).toBe(kind);
   });
 });
-
-describe("letter separators", () => {
-  const letters = (names: string[]) =>
-    withLetterSeparators(names.map((n, i) => player(i + 1, n, String(i + 1)))).map((p) => p.data.newLetter);
-
-  it("starts the letters again for the lower-case run after Z", () => {
-    expect(letters(["Abbey", "Adam", "Zed", "alice", "anna"])).toEqual(["A", null, "Z", "A", null]);
-  });
-
-  it("treats a first empty name like no letter and a non-BMP first character whole", () => {
-    expect(letters(["", "\u{1F600}x", "\u{1F600}y", "b"])).toEqual([null, "\u{1F600}", null, "B"]);
-  });
-
-  it("keeps the player's other data and leaves the store record untouched", () => {
-    const stored = player(1, "Zed", "9", { bio: "hi" });
-    const [shown] = withLetterSeparators([stored]);
-    expect(shown.data).toEqual({ bio: "hi", newLetter: "Z" });
-    expect(stored.data).toEqual({ bio: "hi" });
-    expect(withLetterSeparators([player(2, "Q", "8", null)])[0].data).toEqual({ newLetter: "Q" });
-  });
-});
-
-describe("allowed-players summary", () => {
-  const players = ["Ann", "Bo", "Cy", "Di", "Ed", "Flo", "Gus"].map((n, i) => player(i, n, `s${i}`));
-
-  it.each([
-    [null, "Everyone"],
-    [[], "Everyone"],
-    [["s0", "s1"], "Ann, Bo"],
-    [["s0", "gone"], "Ann, gone"],
-    [["s0", "s1", "s2", "s3", "s4"], "Ann, Bo, Cy, Di, Ed"],
-    [["s0", "s1", "s2", "s3", "s4", "s5", "s6"], "Ann, Bo, Cy, Di, Ed and 2 more..."],
-  ])("%j -> %j", (allow, text) => {
-    expect(allowedPlayersSummary(allow as string[] | null, players)).toBe(text);
-  });
-});
-

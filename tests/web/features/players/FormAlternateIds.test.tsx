@@ -3,9 +3,9 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { FormAlternateIds } from "../../../../web/features/players/FormAlternateIds";
 import { useExperienceStore, usePlayerStore } from "../../../../web/data";
-import { experience, harness, installFormHarness, row, seed, select } from "../../support/formHarness";
+import { experience, harness, installStoreHarness, row, seed, select } from "../../support/storeHarness";
 
-installFormHarness();
+installStoreHarness();
 
 const data = {
   bio: "Plays on Fridays",

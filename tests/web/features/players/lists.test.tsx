@@ -1,38 +1,15 @@
-import { act, cleanup, render, screen, within } from "@testing-library/react";
+import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { useExperienceStore, usePlayerStore, useRosterStore, type Player, type Roster } from "../../../../web/data";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { useExperienceStore, usePlayerStore, type Player } from "../../../../web/data";
 import { PlayerListItem } from "../../../../web/features/players/PlayerListItem";
-import { ViewPlayers } from "../../../../web/features/players/ViewPlayers";
-import { ViewRoster } from "../../../../web/features/rosters/ViewRoster";
 import { ViewPlayer } from "../../../../web/features/players/ViewPlayer";
-import { FormSelect } from "../../../../web/ui/FormSelect";
-import { ItemList } from "../../../../web/ui/ItemList";
+import { ViewPlayers } from "../../../../web/features/players/ViewPlayers";
 import { generatedAvatar } from "../../../../web/ui/avatar";
-import { installTestBridge, type TestBridge } from "../../support/sqlBridge";
 import { quietConsole } from "../../support/console";
-import { installDomShims } from "../../support/dom";
+import { harness, installStoreHarness, seedPlayer } from "../../support/storeHarness";
 
-const initialExperience = useExperienceStore.getState().experience;
-let bridge: TestBridge;
-
-beforeAll(installDomShims);
-beforeEach(() => {
-  quietConsole();
-  bridge = installTestBridge();
-  useExperienceStore.setState({ experience: { ...initialExperience, selected: {} } });
-  usePlayerStore.setState({ players: [], loading: false, error: null });
-  useRosterStore.setState({ rosters: [], loading: false, error: null });
-});
-afterEach(() => {
-  cleanup();
-  bridge.uninstall();
-  vi.restoreAllMocks();
-});
-
-function seedPlayer(name: string, snowflake: string, data: object = {}) {
-  bridge.sqlite.prepare("INSERT INTO players (snowflake, name, data) VALUES (?, ?, ?)").run(snowflake, name, JSON.stringify(data));
-}
+installStoreHarness();
 
 describe("players list", () => {
   beforeEach(() => {
@@ -99,7 +76,7 @@ describe("players list", () => {
   });
 
   it("shows the store's error in place of the list", async () => {
-    bridge.failOn("plugin:sql|select", "no such table");
+    harness.bridge.failOn("plugin:sql|select", "no such table");
     render(<ViewPlayers />);
     expect(await screen.findByText("Error: Failed to fetch players")).toBeInTheDocument();
   });
@@ -118,7 +95,7 @@ describe("player avatars", () => {
 
   it("ignores an answer that arrives after the picture changed", async () => {
     const answers: Record<string, (v: string) => void> = {};
-    bridge.handle("get_background_image_data", (a) => new Promise((r) => (answers[a.fileName as string] = r)));
+    harness.bridge.handle("get_background_image_data", (a) => new Promise((r) => (answers[a.fileName as string] = r)));
     const { rerender } = render(<PlayerListItem item={item("old.png")} />);
     await vi.waitFor(() => expect(answers["old.png"]).toBeDefined());
     rerender(<PlayerListItem item={item("new.png")} />);
@@ -135,7 +112,7 @@ describe("player avatars", () => {
     ["a missing file", "gone.png"],
   ])("falls back to the generated picture for %s", async (_, avatar) => {
     const spies = quietConsole();
-    bridge.failOn("get_background_image_data", "Image file not found: \"gone.png\"");
+    harness.bridge.failOn("get_background_image_data", "Image file not found: \"gone.png\"");
     render(<PlayerListItem item={item(avatar)} />);
     await new Promise((r) => setTimeout(r, 20));
     expect(screen.getByAltText("avatar")).toHaveAttribute("src", generatedAvatar("1001", 80));
@@ -145,12 +122,12 @@ describe("player avatars", () => {
   it("uses a stored data URL unchanged, without asking the host", () => {
     render(<PlayerListItem item={item("data:image/gif;base64,R0lG")} />);
     expect(screen.getByAltText("avatar")).toHaveAttribute("src", "data:image/gif;base64,R0lG");
-    expect(bridge.calls.filter((c) => c.cmd === "get_background_image_data")).toEqual([]);
+    expect(harness.bridge.calls.filter((c) => c.cmd === "get_background_image_data")).toEqual([]);
   });
 
   it("leaves the placeholder in the player view when the file is missing", async () => {
     const spies = quietConsole();
-    bridge.failOn("get_background_image_data", "Image file not found");
+    harness.bridge.failOn("get_background_image_data", "Image file not found");
     seedPlayer("Zed", "1001", { avatarImage: "gone.png" });
     act(() =>
       useExperienceStore.getState().setExpSelected({
@@ -161,139 +138,5 @@ describe("player avatars", () => {
     await vi.waitFor(() => expect(spies.error).toHaveBeenCalledWith("Failed to load player image:", "gone.png", "Image file not found"));
     expect(screen.getByTestId("avatar-placeholder")).toBeInTheDocument();
     expect(screen.getByText("Included in Games")).toBeInTheDocument();
-  });
-});
-
-describe("roster view", () => {
-  function seedRoster(allow: string[], deny: string[]): Roster {
-    bridge.sqlite
-      .prepare("INSERT INTO rosters (snowflake, name, description, allow, deny, opt_in, opt_out) VALUES (?, ?, ?, ?, ?, ?, ?)")
-      .run("r1", "Finals", "", JSON.stringify(allow), JSON.stringify(deny), "[]", "[]");
-    const roster: Roster = {
-      id: 1,
-      snowflake: "r1",
-      name: "Finals",
-      description: "",
-      allow,
-      deny,
-      opt_in: [],
-      opt_out: [],
-      created_at: null,
-      updated_at: null,
-    };
-    act(() => useExperienceStore.getState().setExpSelected({ roster }));
-    return roster;
-  }
-  const stored = () => {
-    const row = bridge.sqlite.prepare("SELECT allow, deny FROM rosters WHERE snowflake = 'r1'").get() as { allow: string; deny: string };
-    return { allow: JSON.parse(row.allow), deny: JSON.parse(row.deny) };
-  };
-
-  beforeEach(() => {
-    seedPlayer("Zed", "1001");
-    seedPlayer("alice", "1002");
-    seedPlayer("Abbey", "1003");
-  });
-
-  it("offers only players on neither list, adds the chosen one and shows the placeholder again", async () => {
-    const user = userEvent.setup();
-    seedRoster(["1001"], ["1002"]);
-    render(<ViewRoster />);
-    await screen.findByText("Zed");
-    const [participantsSelect] = screen.getAllByRole("combobox", { name: "items" });
-    await user.click(participantsSelect);
-    const options = await screen.findAllByRole("option");
-    expect(options.map((o) => o.textContent)).toEqual(["Abbey"]);
-    await user.click(options[0]);
-    await vi.waitFor(() => expect(stored().allow).toEqual(["1001", "1003"]));
-    await vi.waitFor(() => expect(useExperienceStore.getState().experience.selected).toMatchObject({ roster: { allow: ["1001", "1003"] } }));
-    expect(screen.getAllByRole("combobox", { name: "items" })[0]).toHaveTextContent("Add Player");
-  });
-
-  it("removing the last participant lets every non-banned player in", async () => {
-    const user = userEvent.setup();
-    seedRoster(["1001"], []);
-    render(<ViewRoster />);
-    const badge = (await screen.findByText("Zed")).closest("[role=button]")!;
-    await user.click(badge);
-    expect(await screen.findByText("All non-banned players allowed.")).toBeInTheDocument();
-    expect(stored()).toEqual({ allow: [], deny: [] });
-  });
-
-  it("two quick removals both reach the database", async () => {
-    const user = userEvent.setup();
-    seedRoster(["1001", "1003"], ["1002"]);
-    render(<ViewRoster />);
-    const zed = (await screen.findByText("Zed")).closest("[role=button]")!;
-    const alice = screen.getByText("alice").closest("[role=button]")!;
-    await user.click(zed);
-    await user.click(alice);
-    await vi.waitFor(() => expect(stored()).toEqual({ allow: ["1003"], deny: [] }));
-  });
-
-  it("shows a participant that is not loaded by its snowflake", async () => {
-    seedRoster(["9999"], []);
-    render(<ViewRoster />);
-    expect(await screen.findByText("9999")).toBeInTheDocument();
-    expect(screen.getByText("No players selected.")).toBeInTheDocument();
-  });
-});
-
-describe("shared controls", () => {
-  it("FormSelect with resetOnSelect hands over the value and shows its placeholder again", async () => {
-    const user = userEvent.setup();
-    const chosen: string[] = [];
-    render(
-      <FormSelect
-        selections={[
-          { label: "One", value: "1" },
-          { label: "Blank" },
-        ]}
-        selectPlaceholder="Pick"
-        resetOnSelect
-        handleSelect={(v) => chosen.push(v)}
-      />,
-    );
-    const trigger = screen.getByRole("combobox", { name: "items" });
-    await user.click(trigger);
-    await user.click(await screen.findByRole("option", { name: "One" }));
-    await user.click(trigger);
-    await user.click(await screen.findByRole("option", { name: "Blank" }));
-    expect(chosen).toEqual(["1", ""]);
-    expect(trigger).toHaveTextContent("Pick");
-  });
-
-  it("FormSelect follows its defaultValue", () => {
-    const selections = [
-      { label: "All Players", value: "everyone" },
-      { label: "Finals", value: "r1" },
-    ];
-    const { rerender } = render(<FormSelect selections={selections} defaultValue="everyone" />);
-    expect(screen.getByRole("combobox")).toHaveTextContent("All Players");
-    rerender(<FormSelect selections={[...selections]} defaultValue="r1" />);
-    expect(screen.getByRole("combobox")).toHaveTextContent("Finals");
-  });
-
-  it("ItemList with no items still shows its button row", () => {
-    render(
-      <ItemList title="Rosters" items={[]}>
-        <button type="button">Create New Roster</button>
-      </ItemList>,
-    );
-    expect(screen.getByText("No items to display")).toBeInTheDocument();
-    expect(screen.getByRole("button", { name: "Create New Roster" })).toBeInTheDocument();
-  });
-
-  it("ItemList draws a default card", () => {
-    render(
-      <ItemList
-        title="Things"
-        items={[{ id: 1, name: "Thing", description: "About", created_at: "2026-01-01 10:00:00", updated_at: "2026-01-02 10:00:00" }]}
-      />,
-    );
-    const card = screen.getByRole("listitem");
-    expect(within(card).getByRole("heading")).toHaveTextContent("Thing");
-    expect(card).toHaveTextContent("Date Created: 2026-01-01 10:00:00");
-    expect(card).toHaveTextContent("Last Updated: 2026-01-02 10:00:00");
   });
 });

@@ -1,4 +1,4 @@
-// Real stores over a real SQLite database for the form tests.
+// Real stores over a real SQLite database for the screen and form tests.
 import { cleanup } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, vi } from "vitest";
 import {
@@ -12,18 +12,13 @@ import {
   type ExperienceState,
 } from "../../../web/data";
 import { quietConsole, type ConsoleSpies } from "./console";
+import { installDomShims } from "./dom";
 import { installTestBridge, type TestBridge } from "./sqlBridge";
 
 export const harness = {} as { bridge: TestBridge; out: ConsoleSpies };
 
-export function installFormHarness() {
-  beforeAll(() => {
-    // jsdom lacks what the drop-down primitive calls on elements.
-    const proto = Element.prototype as unknown as Record<string, unknown>;
-    proto.hasPointerCapture ??= () => false;
-    proto.releasePointerCapture ??= () => {};
-    proto.scrollIntoView ??= () => {};
-  });
+export function installStoreHarness() {
+  beforeAll(installDomShims);
   beforeEach(() => {
     harness.out = quietConsole();
     harness.bridge = installTestBridge();
@@ -60,6 +55,10 @@ export function count(table: string): number {
 
 export function seed(sql: string) {
   harness.bridge.sqlite.exec(sql);
+}
+
+export function seedPlayer(name: string, snowflake: string, data: object = {}) {
+  harness.bridge.sqlite.prepare("INSERT INTO players (snowflake, name, data) VALUES (?, ?, ?)").run(snowflake, name, JSON.stringify(data));
 }
 
 /** Loads the lists and selects the first record of one kind, as a card press would. */
