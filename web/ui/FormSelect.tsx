@@ -38,6 +38,7 @@ export function FormSelect({
 
   // The screens rebuild their selections at every redraw, so the shown value follows defaultValue.
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the value is reset each time the props are handed over anew
     if (selections !== undefined || defaultValue !== undefined) setCurrent(defaultValue ?? "");
   }, [selections, defaultValue]);
 

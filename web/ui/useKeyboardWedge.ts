@@ -100,6 +100,7 @@ export function useKeyboardWedge(armed: boolean = false): string {
       if (stateRef.current && stateRef.current.code !== "") {
         stateRef.current = { ...stateRef.current, code: "" };
       }
+      // eslint-disable-next-line react-hooks/set-state-in-effect -- disarming drops the code already handed out
       setCode("");
     }
   }, [armed]);

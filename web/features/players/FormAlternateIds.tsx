@@ -48,6 +48,7 @@ export function FormAlternateIds({ onSuccess }: FormAlternateIdsProps) {
   const code = useKeyboardWedge(armedField !== "");
   useEffect(() => {
     if (code !== "" && armedField !== "") {
+      // eslint-disable-next-line react-hooks/set-state-in-effect -- the reader's code arrives as the hook's value
       setNewValue(code);
       setArmedField("");
     }

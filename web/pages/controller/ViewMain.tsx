@@ -2,7 +2,6 @@ import { useExperienceStore, type Game } from "../../data";
 import { Header } from "../../features/navigation/Header";
 import { ModalHost } from "../../features/navigation/ModalHost";
 import { NavBar } from "../../features/navigation/NavBar";
-import { ViewGames } from "../../features/games/ViewGames";
 import { entryOf } from "../../lib/registry";
 import { controllerDialogs } from "./dialogs";
 import { ThemeLoader } from "./slots";
@@ -10,8 +9,8 @@ import { mainViews } from "./views";
 
 function MainContent({ view }: { view: string }) {
   // A view without an entry shows the games list, as "home" does.
-  const View = entryOf(mainViews, view) ?? ViewGames;
-  return <View />;
+  const show = entryOf(mainViews, view) ?? mainViews.home;
+  return show();
 }
 
 export function ViewMain() {

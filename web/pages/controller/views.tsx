@@ -1,4 +1,4 @@
-import type { ComponentType } from "react";
+import type { ReactNode } from "react";
 import type { ExpView } from "../../data";
 import { ViewGames } from "../../features/games/ViewGames";
 import { ViewPlayer } from "../../features/players/ViewPlayer";
@@ -8,11 +8,11 @@ import { ViewRosters } from "../../features/rosters/ViewRosters";
 import { ViewGame } from "./slots";
 
 /** The main area's content by the navigation store's view. */
-export const mainViews: Record<ExpView, ComponentType> = {
-  home: ViewGames,
-  players: ViewPlayers,
-  rosters: ViewRosters,
-  player: ViewPlayer,
-  roster: ViewRoster,
-  game: ViewGame,
+export const mainViews: Record<ExpView, () => ReactNode> = {
+  home: () => <ViewGames />,
+  players: () => <ViewPlayers />,
+  rosters: () => <ViewRosters />,
+  player: () => <ViewPlayer />,
+  roster: () => <ViewRoster />,
+  game: () => <ViewGame />,
 };

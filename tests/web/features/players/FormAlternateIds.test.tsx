@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { FormAlternateIds } from "../../../../web/features/players/FormAlternateIds";
 import { useExperienceStore, usePlayerStore } from "../../../../web/data";
-import { experience, harness, installStoreHarness, row, seed, select } from "../../support/storeHarness";
+import { experience, harness, installStoreHarness, row, select } from "../../support/storeHarness";
 
 installStoreHarness();
 
