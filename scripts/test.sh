@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: native (GoogleTest under CTest), front-end (Vitest)
-# and end to end (the real app under Xvfb, driven by WebKitWebDriver).
+# Builds everything and runs every test: native (GoogleTest under CTest), front-end (type check,
+# ESLint, Vitest) and end to end (the real app under Xvfb, driven by WebKitWebDriver).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,8 +10,9 @@ status=0
 echo "== native tests"
 ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
 
-echo "== front-end type check and tests"
+echo "== front-end type check, lint and tests"
 npx tsc --noEmit -p tsconfig.json || status=1
+npx eslint . || status=1
 npx vitest run || status=1
 
 echo "== end-to-end tests"
