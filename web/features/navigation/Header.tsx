@@ -77,6 +77,7 @@ export function Header() {
                       <MenuItem icon={<Image size={16} />} onSelect={() => fileInput.current?.click()}>
                         {uploading ? "Uploading..." : "Upload Image"}
                       </MenuItem>
+                      {/* Intended: the photo entry reads "Uploading..." too while an upload runs. */}
                       <MenuItem icon={<Camera size={16} />} onSelect={() => setExpModal("capturePhoto")}>
                         {uploading ? "Uploading..." : "Capture Photo"}
                       </MenuItem>

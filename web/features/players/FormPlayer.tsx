@@ -38,6 +38,7 @@ const playerKind: KindSettings = {
     other: "Failed to process player",
   },
   requireCreated: true,
+  // The product's own console text; it names no function of ours, and that is intended.
   failureLog: "Error in createNewPlayer:",
 };
 
