@@ -36,7 +36,7 @@ export function ModalHost({ triggerText, selectedModal, isOpen = false, dialogs 
   const fetchPlayers = usePlayerStore((s) => s.fetchPlayers);
   const fetchRosters = useRosterStore((s) => s.fetchRosters);
 
-  // The dialog follows isOpen, and shuts at once on the operator's close before the store follows.
+  // The dialog follows isOpen; on the operator's close it shuts at once, before the store follows.
   // eslint-disable-next-line react-hooks/set-state-in-effect -- a prop mirrored into own state on purpose
   useEffect(() => setOpen(isOpen), [isOpen]);
 

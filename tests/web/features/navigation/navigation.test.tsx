@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { useExperienceStore, useGameStore, usePlayerStore, useRosterStore, type Game, type Player, type Roster } from "../../../../web/data";
+import { useExperienceStore, useGameStore, usePlayerStore, useRosterStore, type Game, type Player } from "../../../../web/data";
 import { Header } from "../../../../web/features/navigation/Header";
 import { ModalHost } from "../../../../web/features/navigation/ModalHost";
 import { NavBar } from "../../../../web/features/navigation/NavBar";
@@ -9,21 +9,11 @@ import { checkWindowType } from "../../../../web/features/navigation/windowCheck
 import { controllerDialogs } from "../../../../web/pages/controller/dialogs";
 import { installTestBridge, type TestBridge } from "../../support/sqlBridge";
 import { installDomShims } from "../../support/dom";
+import { rosterWith } from "../../support/records";
 
 const game: Game = { id: 1, snowflake: "g1", name: "Quiz Night", description: "", data: {}, roster: null, created_at: null, updated_at: null };
 const player: Player = { id: 2, snowflake: "p1", name: "Zed", data: {}, created_at: null, updated_at: null };
-const roster: Roster = {
-  id: 3,
-  snowflake: "r1",
-  name: "Finals",
-  description: "",
-  allow: [],
-  deny: [],
-  opt_in: [],
-  opt_out: [],
-  created_at: null,
-  updated_at: null,
-};
+const roster = rosterWith({ id: 3 });
 
 const initialExperience = useExperienceStore.getState().experience;
 let bridge: TestBridge;

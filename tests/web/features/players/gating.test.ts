@@ -1,19 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { Game, Roster } from "../../../../web/data";
 import { playerParticipation } from "../../../../web/features/players/gating";
+import { rosterWith } from "../../support/records";
 
-const roster = (snowflake: string, allow: string[] | null, deny: string[] | null): Roster => ({
-  id: Number(snowflake.replace(/\D/g, "")) || 1,
-  snowflake,
-  name: `R-${snowflake}`,
-  description: "",
-  allow,
-  deny,
-  opt_in: [],
-  opt_out: [],
-  created_at: null,
-  updated_at: null,
-});
+const roster = (snowflake: string, allow: string[] | null, deny: string[] | null): Roster =>
+  rosterWith({ id: Number(snowflake.replace(/\D/g, "")) || 1, snowflake, name: `R-${snowflake}`, allow, deny });
 const game = (name: string, rosterSnowflake: string | null): Game => ({
   id: 1,
   snowflake: `g-${name}`,

@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useExperienceStore, type Roster } from "../../../../web/data";
 import { ViewRoster } from "../../../../web/features/rosters/ViewRoster";
+import { rosterWith } from "../../support/records";
 import { harness, installStoreHarness, seedPlayer } from "../../support/storeHarness";
 
 installStoreHarness();
@@ -12,18 +13,7 @@ describe("roster view", () => {
     harness.bridge.sqlite
       .prepare("INSERT INTO rosters (snowflake, name, description, allow, deny, opt_in, opt_out) VALUES (?, ?, ?, ?, ?, ?, ?)")
       .run("r1", "Finals", "", JSON.stringify(allow), JSON.stringify(deny), "[]", "[]");
-    const roster: Roster = {
-      id: 1,
-      snowflake: "r1",
-      name: "Finals",
-      description: "",
-      allow,
-      deny,
-      opt_in: [],
-      opt_out: [],
-      created_at: null,
-      updated_at: null,
-    };
+    const roster = rosterWith({ allow, deny });
     act(() => useExperienceStore.getState().setExpSelected({ roster }));
     return roster;
   }

@@ -1,20 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Roster } from "../../../../web/data";
 import { applyRosterChange, createRosterChangeQueue } from "../../../../web/features/rosters/rosterChange";
+import { rosterWith } from "../../support/records";
 
-const roster = (over: Partial<Roster> = {}): Roster => ({
-  id: 1,
-  snowflake: "r1",
-  name: "Team",
-  description: "",
-  allow: [],
-  deny: [],
-  opt_in: [],
-  opt_out: [],
-  created_at: null,
-  updated_at: null,
-  ...over,
-});
+const roster = (over: Partial<Roster> = {}): Roster => rosterWith({ name: "Team", ...over });
 
 describe("applyRosterChange", () => {
   it.each([
