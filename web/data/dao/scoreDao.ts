@@ -2,6 +2,7 @@ import { asc, eq, sql } from "drizzle-orm";
 import { db, unwrap } from "../database";
 import { scores } from "../schema";
 import { generateSnowflake } from "../snowflake";
+import { scoreFromRow } from "./scoreRows";
 import type { Score } from "../types";
 
 export type ScoreInput = Partial<Pick<Score, "game" | "player" | "unit_id" | "unit_type" | "snowflake" | "id">> & {
@@ -76,7 +77,9 @@ async function getUniqueScoresByGame(game: string, limit: number): Promise<Score
 async function getAllScoresByGame(game: string, limit?: number): Promise<Score[]> {
   try {
     const query = db.select().from(scores).where(eq(scores.game, game)).orderBy(asc(scores.created_at));
-    return (await unwrap(limit === undefined ? query : query.limit(limit))) as Score[];
+    // The builder's text and log line, with the rows mapped here: a game's list can be long.
+    const rows = await unwrap(db.all<unknown[]>((limit === undefined ? query : query.limit(limit)).getSQL()));
+    return rows.map((row) => scoreFromRow(row));
   } catch (error) {
     console.error("Error in getAllScoresByGame:", error);
     throw error;
