@@ -1,8 +1,9 @@
-import { create } from "zustand";
+import { create, type StoreApi } from "zustand";
 import { emit } from "../../shell/ipc";
 import { ScoreDao, type ScoreInput } from "../dao/scoreDao";
 import type { Score, ScoreUpdatedEvent } from "../types";
 import { LIST_LIMIT, storeAction } from "./common";
+import { syncGameScores } from "./gameScoreLists";
 
 export interface ScoreStore {
   scores: Score[];
@@ -39,10 +40,20 @@ function announce(score: Score): void {
   }
 }
 
-// A game's list holds every one of its rows, so that newer scores are never cut off.
-const allScoresOf = (game: string) => ScoreDao.getAllScoresByGame(game);
+// A game's list holds every one of its rows, so that newer scores are never cut off; it is
+// kept current by reading what changed, not the whole list again.
+const listAccess = (
+  game: string,
+  set: StoreApi<ScoreStore>["setState"],
+  get: () => ScoreStore,
+  extra?: (s: ScoreStore) => Partial<ScoreStore>,
+) => ({
+  current: () => get().gameScores[game],
+  commit: (list: Score[]) =>
+    set((s) => ({ ...extra?.(s), gameScores: { ...s.gameScores, [game]: list }, lastUpdated: Date.now(), error: null })),
+});
 
-export const useScoreStore = create<ScoreStore>()((set) => ({
+export const useScoreStore = create<ScoreStore>()((set, get) => ({
   scores: [],
   loading: false,
   error: null,
@@ -69,30 +80,22 @@ export const useScoreStore = create<ScoreStore>()((set) => ({
 
   fetchScoresByGame: (game) =>
     storeAction(set, { log: "Failed to fetch All Scores by Game:", fallback: "Failed to fetch All Scores by Game" }, async () => {
-      const list = await allScoresOf(game);
-      set((s) => ({ gameScores: { ...s.gameScores, [game]: list }, lastUpdated: Date.now(), error: null }));
+      await syncGameScores(game, listAccess(game, set, get));
     }),
 
   createScore: (record) =>
     storeAction(set, { log: "Failed to create Score:", fallback: "Failed to create Score", passOn: true }, async () => {
       const score = await ScoreDao.addScore(record);
       const game = String(score.game);
-      const list = await allScoresOf(game);
       // Computed from the current state: several saves run at once and each keeps its score.
-      set((s) => ({
-        scores: [...s.scores, score],
-        gameScores: { ...s.gameScores, [game]: list },
-        lastUpdated: Date.now(),
-        error: null,
-      }));
+      await syncGameScores(game, listAccess(game, set, get, (s) => ({ scores: [...s.scores, score] })));
       announce(score);
       return score;
     }),
 
   deleteScoresByUnitId: (unitId, game) =>
     storeAction(set, { log: "Failed to delete scores by unit_id:", fallback: "Failed to delete scores", passOn: true }, async () => {
-      await ScoreDao.deleteScoresByUnitId(unitId, game);
-      const list = await allScoresOf(game);
-      set((s) => ({ gameScores: { ...s.gameScores, [game]: list }, lastUpdated: Date.now(), error: null }));
+      const deleted = await ScoreDao.deleteScoresByUnitId(unitId, game);
+      await syncGameScores(game, listAccess(game, set, get), deleted);
     }),
 }));

@@ -1,0 +1,157 @@
+// Keeps each game's score list equal to a full read of it while reading only what changed.
+//
+// A list read in full is stored with the basis it was read against: the game's change counts
+// (kept by triggers in the file, see ScoreChangeDao), the greatest id in the table and the
+// schema version, all read in one statement before the list. Every later sync reads the counts
+// again together with the game's rows above that id (one statement, one snapshot):
+// - nothing inserted, deleted or updated: the held list stands, the same array;
+// - only inserts, every one of them above the id: they are merged in at the places a full read
+//   gives them (oldest first, same-second rows by id);
+// - deletes as well: the ids of the game's rows up to that id say which held rows are gone;
+// - anything else (an update, a schema change, an insert with a low id, a value whose order
+//   cannot be judged here): a full read.
+// Syncs of one game run one after another, each from the list the one before left.
+
+import { ScoreChangeDao, type ChangeCounts, type ScoreChanges } from "../dao/scoreChangeDao";
+import { ScoreDao } from "../dao/scoreDao";
+import type { Score } from "../types";
+
+interface Basis {
+  counts: ChangeCounts;
+  top: number;
+  schema: number;
+  /** The list may hold rows above top: a full read that ran after its counts were read. */
+  beyondTop: boolean;
+}
+
+// Keyed by the list itself: a list that some other action replaced has no basis, and its
+// basis goes with it.
+const bases = new WeakMap<readonly Score[], Basis>();
+const queues = new Map<string, Promise<unknown>>();
+// Looked at before every full read (one small read): the file may be new, or replaced.
+async function tracked(): Promise<boolean> {
+  try {
+    return await ScoreChangeDao.ensureTracking();
+  } catch (error) {
+    console.warn("Score change counts unavailable, reading the score list in full:", error);
+    return false;
+  }
+}
+
+export interface GameScoresAccess {
+  /** The game's list in the store now. */
+  current(): Score[] | undefined;
+  /** Puts the synced list into the store. */
+  commit(list: Score[]): void;
+}
+
+/**
+ * Brings the game's list up to date and commits it; answers it. `removed` names rows that the
+ * caller has just deleted itself, which spares reading the game's ids. A failure commits
+ * nothing.
+ */
+export function syncGameScores(game: string, access: GameScoresAccess, removed?: readonly Score[]): Promise<Score[]> {
+  const run = (queues.get(game) ?? Promise.resolve()).then(async () => {
+    const list = await update(game, access.current(), removed) ?? await readInFull(game);
+    access.commit(list);
+    return list;
+  });
+  const queued = run.catch(() => {});
+  queues.set(game, queued);
+  queued.then(() => {
+    if (queues.get(game) === queued) queues.delete(game);
+  });
+  return run;
+}
+
+async function readInFull(game: string): Promise<Score[]> {
+  const changes = (await tracked()) ? await ScoreChangeDao.getChanges(game, null) : null;
+  const list = await ScoreDao.getAllScoresByGame(game);
+  if (changes && trustworthy(changes)) {
+    const top = changes.top;
+    bases.set(list, { counts: changes.counts, top, schema: changes.schema, beyondTop: list.some((s) => s.id > top) });
+  }
+  return list;
+}
+
+// Without every trigger the counts say nothing; with an index on scores a full read may order
+// same-second rows otherwise than by id.
+const trustworthy = (c: ScoreChanges) => c.tracked && !c.indexed;
+
+function stillValid(c: ScoreChanges, basis: Basis): boolean {
+  return (
+    trustworthy(c) &&
+    c.schema === basis.schema &&
+    c.counts.updated === basis.counts.updated &&
+    c.counts.inserted >= basis.counts.inserted &&
+    c.counts.deleted >= basis.counts.deleted
+  );
+}
+
+/** The list brought up to date from its basis, or null when only a full read can tell. */
+async function update(game: string, held: Score[] | undefined, removed?: readonly Score[]): Promise<Score[] | null> {
+  const basis = held && bases.get(held);
+  if (!held || !basis) return null;
+  let changes = await ScoreChangeDao.getChanges(game, basis.top);
+  if (!stillValid(changes, basis)) return null;
+  let kept = basis.beyondTop ? held.filter((s) => s.id <= basis.top) : held;
+  const deleted = changes.counts.deleted - basis.counts.deleted;
+  if (deleted > 0) {
+    if (removed && removed.length === deleted) {
+      // Every delete since the basis is one of the caller's own.
+      const gone = new Set(removed.map((s) => s.id));
+      kept = kept.filter((s) => !gone.has(s.id));
+    } else {
+      changes = await ScoreChangeDao.getChangesWithIds(game, basis.top, basis.top);
+      if (!stillValid(changes, basis)) return null;
+      const present = new Set(changes.ids);
+      kept = kept.filter((s) => present.has(s.id));
+      // A row up to top that the list never held came in with an id below the newest.
+      if (kept.length !== present.size) return null;
+    }
+  }
+  // Every row inserted since the basis must be among those above top, and still be there.
+  if (changes.newer.length !== changes.counts.inserted - basis.counts.inserted) return null;
+  const list = mergeNewer(kept, changes.newer);
+  if (!list) return null;
+  bases.set(list, { counts: changes.counts, top: changes.top, schema: changes.schema, beyondTop: false });
+  return list;
+}
+
+// Texts the page compares exactly as SQLite does (byte order of UTF-8): no surrogate halves,
+// whose UTF-16 order differs, and no replacement character, which may stand for bytes that
+// were not UTF-8 at all.
+const UNSURE_TEXT = /[\uD800-\uDFFF\uFFFD]/;
+
+/** Orders two created_at values as the database does (NULL first), or null when unsure. */
+export function compareCreatedAt(a: unknown, b: unknown): number | null {
+  if (a === null) return b === null ? 0 : typeof b === "string" ? -1 : null;
+  if (typeof a !== "string" || (b !== null && typeof b !== "string")) return null;
+  if (b === null) return 1;
+  if (UNSURE_TEXT.test(a) || UNSURE_TEXT.test(b)) return null;
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+/**
+ * `held` (in full-read order) with `newer` (oldest first, ids above every held id) placed where
+ * a full read puts them: by created_at, a held row before a newer one of the same time. The same
+ * array when there is nothing to add; null when a comparison cannot be judged.
+ */
+export function mergeNewer(held: Score[], newer: readonly Score[]): Score[] | null {
+  if (newer.length === 0) return held;
+  const last = held.at(-1);
+  const after = last ? compareCreatedAt(last.created_at, newer[0].created_at) : -1;
+  if (after === null) return null;
+  if (after <= 0) return held.concat(newer);
+  const out: Score[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < held.length && j < newer.length) {
+    const order = compareCreatedAt(held[i].created_at, newer[j].created_at);
+    if (order === null) return null;
+    out.push(order <= 0 ? held[i++] : newer[j++]);
+  }
+  while (i < held.length) out.push(held[i++]);
+  while (j < newer.length) out.push(newer[j++]);
+  return out;
+}
