@@ -1,0 +1,259 @@
+// A game's kept list against a full read of the file, over seeded random runs of writes from two
+// pages and from another program, with concurrent actions, failed reads and schema changes.
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { quietConsole } from "../support/console";
+import { installTestBridge, type TestBridge } from "../support/sqlBridge";
+import type { Score } from "../../../web/data";
+import { mergeNewer } from "../../../web/data/stores/gameScoreLists";
+
+type DataLayer = typeof import("../../../web/data");
+
+let bridge: TestBridge;
+beforeEach(() => {
+  quietConsole();
+  bridge = installTestBridge();
+});
+afterEach(() => bridge.uninstall());
+
+/** A page of its own: a fresh copy of the data layer with its own stores and module state. */
+async function openPage(): Promise<DataLayer> {
+  vi.resetModules();
+  return import("../../../web/data");
+}
+
+const FULL_READ =
+  'select "id", "snowflake", "player", "game", "unit_id", "unit_type", "datum", "created_at", "updated_at" from "scores" where "scores"."game" = ? order by "scores"."created_at" asc';
+const fileList = (game: string) =>
+  (bridge.sqlite.prepare(FULL_READ).all(game) as Score[]).map((row) => ({
+    ...row,
+    created_at: Buffer.isBuffer(row.created_at) ? (Array.from(row.created_at) as never) : row.created_at,
+  }));
+const listOf = (page: DataLayer, game: string) => page.useScoreStore.getState().gameScores[game];
+
+function random(seed: number) {
+  let a = seed >>> 0;
+  const next = () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  return {
+    below: (n: number) => Math.floor(next() * n),
+    pick: <T>(list: readonly T[]): T => list[Math.floor(next() * list.length)],
+    chance: (p: number) => next() < p,
+  };
+}
+
+const GAMES = ["g1", "g2", "g3"];
+const UNITS = [11, 12, 13];
+const PLAYERS = ["p1", "p2", "p3", "p4"];
+// Times another program may write: same second as others, far past, far future, no time at all,
+// texts the page cannot order by itself (a surrogate pair, a stray byte), a blob.
+const OTHER_TIMES: unknown[] = [
+  "2020-01-01 00:00:00", "2020-01-01 00:00:00", "2099-12-31 23:59:59", null, "2025-06-01 12:00:00",
+  "2025-06-01 12:00:00Z", "zzz", "\u00e9t\u00e9", "\u{1F600}", Buffer.from([0xff, 0x00]),
+];
+
+interface Run {
+  pages: DataLayer[];
+  syncs: number;
+}
+
+function otherProgramWrites(rnd: ReturnType<typeof random>) {
+  const db = bridge.sqlite;
+  const ids = (db.prepare("select id from scores").pluck().all() as number[]);
+  const game = rnd.pick(GAMES);
+  const time = rnd.pick(OTHER_TIMES);
+  const kind = rnd.below(6);
+  switch (kind) {
+    case 0:
+      db.prepare("insert into scores (snowflake, player, game, unit_id, unit_type, datum, created_at) values (?, ?, ?, ?, 'score', ?, ?)")
+        .run(`o${rnd.below(1e9)}`, rnd.pick(PLAYERS), game, rnd.pick(UNITS), rnd.below(1000), time);
+      break;
+    case 1: {
+      // An explicit id below the newest, where one is free.
+      const free = ids.length ? Math.max(...ids) - 1 : 0;
+      if (free > 0 && !ids.includes(free)) {
+        db.prepare("insert into scores (id, snowflake, player, game, unit_id, unit_type, datum) values (?, 'low', 'p1', ?, 11, 'score', 5)").run(free, game);
+      }
+      break;
+    }
+    case 2:
+      if (ids.length) db.prepare("update scores set datum = ?, created_at = coalesce(?, created_at) where id = ?").run(rnd.below(1000), rnd.chance(0.5) ? time : null, rnd.pick(ids));
+      break;
+    case 3:
+      if (ids.length) db.prepare("delete from scores where id = ?").run(rnd.pick(ids));
+      break;
+    case 4:
+      // REPLACE deletes the old row without a delete trigger and inserts one under its id.
+      if (ids.length) db.prepare("insert or replace into scores (id, snowflake, player, game, unit_id, unit_type, datum) values (?, 'rep', 'p2', ?, 12, 'score', 7)").run(rnd.pick(ids), game);
+      break;
+    default:
+      if (rnd.chance(0.5)) db.exec("create index if not exists other_by_player on scores (player)");
+      else db.exec("drop index if exists other_by_player; drop trigger if exists _score_changes_update");
+  }
+}
+
+async function pageAction(run: Run, rnd: ReturnType<typeof random>) {
+  const page = rnd.pick(run.pages);
+  const store = page.useScoreStore.getState();
+  const game = rnd.pick(GAMES);
+  const kind = rnd.below(6);
+  switch (kind) {
+    case 0:
+    case 1:
+      // A delete of the same unit in the same burst may take the row before its read-back.
+      await store.createScore({ game, player: rnd.pick(PLAYERS), unit_id: rnd.pick(UNITS), unit_type: "score", datum: rnd.below(1000) })
+        .catch((e) => expect(String(e)).toMatch(/no result returned/));
+      break;
+    case 2:
+      await store.deleteScoresByUnitId(rnd.pick(UNITS), game);
+      break;
+    case 3: {
+      const row = bridge.sqlite.prepare("select * from scores where game = ? order by random() limit 1").get(game) as Score | undefined;
+      if (row) {
+        await page.ScoreDao.updateScore({ ...row, datum: rnd.below(1000), player: rnd.pick(PLAYERS), game: rnd.chance(0.2) ? rnd.pick(GAMES) : row.game })
+          .catch((e) => expect(String(e)).toMatch(/Failed to process Score/));
+      }
+      break;
+    }
+    case 4:
+      await store.fetchUniqueScoresByGame(game);
+      break;
+    default:
+      run.syncs++;
+      await store.fetchScoresByGame(game);
+  }
+}
+
+// Runs a seeded sequence; after every quiet point each page's list of the game it reads equals
+// the file's, row for row and in order.
+async function randomRun(seed: number, steps: number) {
+  const rnd = random(seed);
+  const run: Run = { pages: [await openPage(), await openPage()], syncs: 0 };
+  for (let step = 0; step < steps; step++) {
+    if (rnd.chance(0.15)) otherProgramWrites(rnd);
+    // Several actions at once, as score entry and the display timers make them.
+    const burst = rnd.chance(0.3) ? 1 + rnd.below(5) : 1;
+    await Promise.all(Array.from({ length: burst }, () => pageAction(run, rnd)));
+    const page = rnd.pick(run.pages);
+    const game = rnd.pick(GAMES);
+    if (rnd.chance(0.1)) {
+      // A failed read leaves the list as it was.
+      const before = listOf(page, game);
+      let failing = true;
+      bridge.failOn("plugin:sql|select", "busy", { times: Infinity, when: () => failing });
+      await page.useScoreStore.getState().fetchScoresByGame(game);
+      failing = false;
+      expect(listOf(page, game)).toBe(before);
+      expect(page.useScoreStore.getState().error).toBe("Failed to fetch All Scores by Game");
+    }
+    await page.useScoreStore.getState().fetchScoresByGame(game);
+    expect(listOf(page, game), `seed ${seed}, step ${step}, ${game}`).toEqual(fileList(game));
+  }
+  for (const page of run.pages) {
+    for (const game of GAMES) {
+      await page.useScoreStore.getState().fetchScoresByGame(game);
+      expect(listOf(page, game)).toEqual(fileList(game));
+    }
+  }
+}
+
+// SCORE_SEEDS=1,2,3 replays chosen seeds (a failure names its seed and step).
+describe("kept score lists equal full reads", () => {
+  test.each((process.env.SCORE_SEEDS ?? "1,2,3,5,8,13,21,34").split(",").map(Number))("seed %i", (seed) => randomRun(seed, 120), 30000);
+});
+
+describe("what a sync reads", () => {
+  const isFullRead = (query: string) => query === FULL_READ;
+  async function twoPages() {
+    const [writer, reader] = [await openPage(), await openPage()];
+    await reader.useScoreStore.getState().fetchScoresByGame("g1");
+    const mark = bridge.statements.length;
+    return { writer, reader, since: () => bridge.statements.slice(mark) };
+  }
+  const add = (page: DataLayer, datum: number, unit = 11) =>
+    page.useScoreStore.getState().createScore({ game: "g1", player: "p1", unit_id: unit, unit_type: "score", datum });
+
+  test("nothing changed: one statement, and the same list, so nothing redraws", async () => {
+    const { reader, since } = await twoPages();
+    const before = listOf(reader, "g1");
+    await reader.useScoreStore.getState().fetchScoresByGame("g1");
+    expect(since()).toHaveLength(1);
+    expect(listOf(reader, "g1")).toBe(before);
+  });
+
+  test("rows another page saved are read alone and appended", async () => {
+    const { writer, reader, since } = await twoPages();
+    const saved = [await add(writer, 1), await add(writer, 2)];
+    const mark = since().length;
+    await reader.useScoreStore.getState().fetchScoresByGame("g1");
+    const read = since().slice(mark);
+    expect(read).toHaveLength(1);
+    expect(read[0].values).toEqual(["g1", 0]);
+    expect(listOf(reader, "g1")).toEqual(saved);
+  });
+
+  test("a page's own delete by unit needs no read of ids; another page's reads ids, not rows", async () => {
+    const { writer, reader, since } = await twoPages();
+    for (const [datum, unit] of [[1, 11], [2, 12], [3, 11]]) await add(writer, datum, unit);
+    await reader.useScoreStore.getState().fetchScoresByGame("g1");
+    const mark = since().length;
+    await writer.useScoreStore.getState().deleteScoresByUnitId(11, "g1");
+    expect(since().slice(mark).map((s) => s.query.includes("json_group_array"))).toEqual([false, false]);
+    await reader.useScoreStore.getState().fetchScoresByGame("g1");
+    const read = since().slice(mark + 2);
+    expect(read.map((s) => s.query.includes("json_group_array"))).toEqual([false, true]);
+    expect(read.some((s) => isFullRead(s.query))).toBe(false);
+    for (const page of [writer, reader]) expect(listOf(page, "g1").map((s) => s.datum)).toEqual([2]);
+  });
+
+  test("an update of a held row, or a list put there by another action, takes a full read", async () => {
+    const { writer, reader, since } = await twoPages();
+    const saved = await add(writer, 1);
+    await reader.useScoreStore.getState().fetchScoresByGame("g1");
+    await writer.ScoreDao.updateScore({ ...saved, datum: 9 });
+    const fullReads = () => since().filter((s) => isFullRead(s.query)).length;
+    const before = fullReads();
+    await reader.useScoreStore.getState().fetchScoresByGame("g1");
+    expect(fullReads()).toBe(before + 1);
+    expect(listOf(reader, "g1").map((s) => s.datum)).toEqual([9]);
+    await reader.useScoreStore.getState().fetchUniqueScoresByGame("g1");
+    await reader.useScoreStore.getState().fetchScoresByGame("g1");
+    expect(fullReads()).toBe(before + 2);
+  });
+
+  test("without the counts (they cannot be made) every sync is a full read, and says why once per read", async () => {
+    const page = await openPage();
+    bridge.failOn("plugin:sql|execute", "attempt to write a readonly database", { times: Infinity, when: (a) => /^CREATE/.test(String(a.query)) });
+    bridge.sqlite.exec(`insert into scores (snowflake, player, game, unit_id, unit_type, datum) values ('a', 'p', 'g1', 1, 'score', 5)`);
+    for (let i = 0; i < 2; i++) await page.useScoreStore.getState().fetchScoresByGame("g1");
+    expect(listOf(page, "g1").map((s) => s.snowflake)).toEqual(["a"]);
+    expect(bridge.statements.filter((s) => isFullRead(s.query))).toHaveLength(2);
+    expect(page.useScoreStore.getState().error).toBeNull();
+    expect(console.warn).toHaveBeenCalledWith("Score change counts unavailable, reading the score list in full:", "attempt to write a readonly database");
+  });
+});
+
+describe("placing newer rows where a full read puts them", () => {
+  const at = (id: number, created_at: unknown) => ({ id, created_at }) as Score;
+  const ids = (list: Score[] | null) => list && list.map((s) => s.id);
+  test.each([
+    ["after the newest", [at(1, "2025-01-01 10:00:00")], [at(2, "2025-01-01 10:00:01")], [1, 2]],
+    ["same second: after the held row", [at(1, "2025-01-01 10:00:00")], [at(2, "2025-01-01 10:00:00")], [1, 2]],
+    ["older: between held rows", [at(1, "2025-01-01"), at(3, "2025-03-01")], [at(4, "2025-02-01"), at(5, "2025-04-01")], [1, 4, 3, 5]],
+    ["no time sorts first", [at(1, null), at(2, "a")], [at(3, null)], [1, 3, 2]],
+    ["upper case before lower case, as bytes", [at(1, "B"), at(2, "a")], [at(3, "C")], [1, 3, 2]],
+    ["a text whose UTF-16 order differs from UTF-8", [at(1, "\uFFFF")], [at(2, "\u{1F600}")], null],
+    ["a blob", [at(1, "x")], [at(2, [1, 2])], null],
+    ["into an empty list", [], [at(1, "\u{1F600}")], [1]],
+  ])("%s", (_name, held, newer, expected) => {
+    expect(ids(mergeNewer(held as Score[], newer as Score[]))).toEqual(expected);
+  });
+  test("nothing newer keeps the very list", () => {
+    const held = [at(1, "x")];
+    expect(mergeNewer(held, [])).toBe(held);
+  });
+});
