@@ -87,8 +87,9 @@ std::string count_mismatch(std::size_t needed, std::size_t given, bool exact) {
 }
 
 // Runs every statement of `query` in order, binding `values` across them. Collects the rows
-// when `rows` is set; answers them, or [rowsAffected, lastInsertId].
-Json run_query(Connection& conn, const std::string& query, const Json& values, bool rows) {
+// when `rows` is set, each as an object or as the list of its values; answers them, or
+// [rowsAffected, lastInsertId].
+Json run_query(Connection& conn, const std::string& query, const Json& values, bool rows, RowShape shape) {
   sqlite3* db = conn.handle();
   Json out = Json::array();
   std::int64_t changed = 0;
@@ -130,6 +131,14 @@ Json run_query(Connection& conn, const std::string& query, const Json& values, b
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) throw last_error(db);
       if (!rows) continue;
+      if (shape == RowShape::Arrays) {
+        Json list = Json::array();
+        auto& items = list.get_ref<Json::array_t&>();
+        items.reserve(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) items.push_back(column_value(stmt, static_cast<int>(i)));
+        out.push_back(std::move(list));
+        continue;
+      }
       Json row = Json::object();
       if (unique_names) {
         // Appending skips the key search of operator[]; names were checked for duplicates once.
@@ -158,6 +167,15 @@ SqlService::SqlService(std::map<std::string, std::vector<SchemaMigration>> migra
 
 SqlService::~SqlService() { close_all(); }
 
+// select's optional "rows": "objects" (keys in result-column order, the default) or "arrays"
+// (each row the list of its values, a third shorter on the wire for the same rows).
+RowShape SqlService::row_shape(const shell::Payload& args) {
+  const auto shape = shell::read_command_arg<std::optional<std::string>>(args, "select", "rows");
+  if (!shape || *shape == "objects") return RowShape::Objects;
+  if (*shape == "arrays") return RowShape::Arrays;
+  throw SqlError("unknown row shape " + *shape + ", expected objects or arrays");
+}
+
 bool SqlService::is_operation(std::string_view op) {
   return op == "load" || op == "select" || op == "execute" || op == "close";
 }
@@ -169,7 +187,7 @@ Json SqlService::call(std::string_view op, const shell::Payload& args, const std
     auto db = read_command_arg<std::string>(args, op, "db");
     auto query = read_command_arg<std::string>(args, op, "query");
     auto values = read_command_arg<shell::JsonArray>(args, op, "values");
-    return run_statement(db, query, values.value, op == "select");
+    return run_statement(db, query, values.value, op == "select", op == "select" ? row_shape(args) : RowShape::Objects);
   }
   if (op == "close") return close(read_command_arg<std::optional<std::string>>(args, op, "db"));
   throw SqlError("unknown operation " + std::string(op));
@@ -228,12 +246,13 @@ Json SqlService::load(const std::string& db, const std::optional<fs::path>& data
   return db;
 }
 
-Json SqlService::run_statement(const std::string& db, const std::string& query, const Json& values, bool rows) {
+Json SqlService::run_statement(const std::string& db, const std::string& query, const Json& values, bool rows,
+                               RowShape shape) {
   std::shared_lock lock(databases_mutex_);
   auto it = open_.find(db);
   if (it == open_.end()) throw SqlError("database " + db + " not loaded");
   Lease conn = it->second->acquire();
-  return run_query(*conn, query, values, rows);
+  return run_query(*conn, query, values, rows, shape);
 }
 
 Json SqlService::close(const std::optional<std::string>& db) {

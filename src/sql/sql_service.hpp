@@ -19,6 +19,9 @@ namespace sql {
 // The file name of a "sqlite:<bare file name>" connection string; nullopt for anything else.
 std::optional<std::string> database_file_name(std::string_view db);
 
+// How select answers each row: an object keyed by column name, or the list of its values.
+enum class RowShape { Objects, Arrays };
+
 // The SQL plugin's state and its four operations, callable from any thread. The plugin runs
 // every call as a runtime task; tests and benchmarks may call it directly.
 class SqlService {
@@ -43,7 +46,9 @@ class SqlService {
 
  private:
   shell::Json load(const std::string& db, const std::optional<std::filesystem::path>& data_dir);
-  shell::Json run_statement(const std::string& db, const std::string& query, const shell::Json& values, bool rows);
+  static RowShape row_shape(const shell::Payload& args);
+  shell::Json run_statement(const std::string& db, const std::string& query, const shell::Json& values, bool rows,
+                            RowShape shape);
   shell::Json close(const std::optional<std::string>& db);
 
   PoolSettings settings_;

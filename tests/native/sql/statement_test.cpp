@@ -84,6 +84,25 @@ TEST_F(StatementTest, RowsKeepTheResultColumnOrder) {
   EXPECT_EQ(p.envelope, R"({"ok":true,"value":[{"id":1,"name":"Ada"}]})");
 }
 
+TEST_F(StatementTest, RowsAsArraysAreTheirValuesInColumnOrderWithRepeatedNamesKept) {
+  ASSERT_TRUE(execute("INSERT INTO players (snowflake, name) VALUES ('9', 'Ada')").ok);
+  auto select_as = [&](const Json& shape, const std::string& query) {
+    Json args = {{"db", "sqlite:plexad.db"}, {"query", query}, {"values", Json::array()}};
+    if (!shape.is_discarded()) args["rows"] = shape;
+    return call("select", args);
+  };
+  const std::string both = "SELECT id, name, x'0aff' AS b, NULL AS n, id FROM players";
+  EXPECT_EQ(select_as("arrays", both).envelope, R"({"ok":true,"value":[[1,"Ada",[10,255],null,1]]})");
+  EXPECT_EQ(select_as("arrays", "SELECT 1 WHERE 0").envelope, R"({"ok":true,"value":[]})");
+  // Objects stay the default, with a repeated name in its first place holding the last value.
+  const std::string objects = R"({"ok":true,"value":[{"id":1,"name":"Ada","b":[10,255],"n":null}]})";
+  for (const Json& shape : {Json("objects"), Json(nullptr), Json(Json::value_t::discarded)}) {
+    EXPECT_EQ(select_as(shape, both).envelope, objects) << shape.dump();
+  }
+  Answer deleted = select_as("arrays", "DELETE FROM players RETURNING snowflake, name");
+  EXPECT_EQ(deleted.envelope, R"({"ok":true,"value":[["9","Ada"]]})");
+}
+
 TEST_F(StatementTest, BlobsAreByteArrays) {
   Answer r = select("SELECT x'00ff10' AS b, zeroblob(0) AS empty, CAST('A' AS BLOB) AS a");
   ASSERT_TRUE(r.ok) << r.error;
@@ -181,6 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid args `values` for command `select`: invalid type: null, expected a sequence"},
         Refusal{"QueryNotText", "select", R"J({"db":"sqlite:plexad.db","query":5,"values":[]})J",
                 "invalid args `query` for command `select`: invalid type: integer `5`, expected a string"},
+        Refusal{"UnknownRowShape", "select", R"J({"db":"sqlite:plexad.db","query":"SELECT 1","values":[],"rows":"columns"})J",
+                "unknown row shape columns, expected objects or arrays"},
+        Refusal{"RowShapeNotText", "select", R"J({"db":"sqlite:plexad.db","query":"SELECT 1","values":[],"rows":1})J",
+                "invalid args `rows` for command `select`: invalid type: integer `1`, expected a string"},
         Refusal{"LoadDbNull", "load", R"J({"db":null})J",
                 "invalid args `db` for command `load`: invalid type: null, expected a string"},
         Refusal{"CloseDbNotText", "close", R"J({"db":1})J",
