@@ -16,6 +16,8 @@ export type ProxyMethod = "run" | "all" | "get" | "values";
 export interface DatabaseHandle {
   readonly path: string;
   select(query: string, values: unknown[]): Promise<RowObject[]>;
+  /** The same rows, each as the list of its values in result-column order. */
+  selectValues(query: string, values: unknown[]): Promise<unknown[][]>;
   execute(query: string, values: unknown[]): Promise<[number, number]>;
 }
 
@@ -26,6 +28,12 @@ function makeHandle(path: string): DatabaseHandle {
   return {
     path,
     select: (query, values) => invoke<RowObject[]>("plugin:sql|select", { db: path, query, values }),
+    // Rows as lists carry no column names: a third less text to build, hand over and parse.
+    selectValues: async (query, values) => {
+      const rows = await invoke<(unknown[] | RowObject)[]>("plugin:sql|select", { db: path, query, values, rows: "arrays" });
+      // A host that does not know the option answers objects, whose keys are in column order.
+      return rows.map((row) => (Array.isArray(row) ? row : Object.values(row)));
+    },
     execute: (query, values) => invoke<[number, number]>("plugin:sql|execute", { db: path, query, values }),
   };
 }
@@ -66,9 +74,8 @@ export async function sqlProxyCallback(
   try {
     // A statement with a returning clause comes as "all" and must go through select to get rows.
     if (isSelectStatement(query) || method !== "run") {
-      const answered = await db.select(query, params);
-      // The builder maps rows by position; the plugin answers keys in result-column order.
-      const rows = answered.map((row) => Object.values(row));
+      // The builder maps rows by position.
+      const rows = await db.selectValues(query, params);
       if (method === "all") {
         console.log("Final results:", rows);
         return { rows };
