@@ -13,6 +13,10 @@ import type { Score } from "../types";
 // - A row pushed out by REPLACE (an insert or an id change onto an existing id) fires no delete
 //   trigger, so it is counted as deleted, for its own game, before the statement takes its id.
 export const SCORE_CHANGES_TABLE = "_score_changes";
+// addScore and updateScore read their row back by snowflake: without an index that is a scan of
+// the whole table on every save. No score list statement can use it, so it leaves their plans
+// (and the order of same-second rows) as they were.
+const SNOWFLAKE_INDEX = "_scores_by_snowflake";
 const TRIGGERS = [
   "_score_changes_insert",
   "_score_changes_delete",
@@ -32,6 +36,7 @@ const displaces = `EXISTS (SELECT 1 FROM "scores" WHERE "id" = new."id")`;
 // One statement per call (the table before the triggers that write it); each stands alone, and
 // a set left half made by a failure is completed by the next page that looks.
 const TRACKING_SQL = [
+  `CREATE INDEX IF NOT EXISTS "${SNOWFLAKE_INDEX}" ON "scores" ("snowflake")`,
   `CREATE TABLE IF NOT EXISTS ${T} ("game" text PRIMARY KEY NOT NULL, ` +
     `"inserted" integer NOT NULL DEFAULT 0, "deleted" integer NOT NULL DEFAULT 0, "updated" integer NOT NULL DEFAULT 0)`,
   `CREATE TRIGGER IF NOT EXISTS "${TRIGGERS[0]}" AFTER INSERT ON "scores" BEGIN ` +
@@ -47,11 +52,11 @@ const TRACKING_SQL = [
     `WHEN new."id" IS NOT old."id" AND ${displaces} BEGIN ${countsRowOf(displaced)} ${count("deleted", displaced)} END`,
 ];
 
-const TRACKING_OBJECTS = [SCORE_CHANGES_TABLE, ...TRIGGERS];
+const TRACKING_OBJECTS = [SNOWFLAKE_INDEX, SCORE_CHANGES_TABLE, ...TRIGGERS];
 const quotedList = (names: readonly string[]) => names.map((n) => `'${n}'`).join(", ");
 
 /**
- * Makes the change counts when the file has none yet. Answers whether they are in place.
+ * Makes the change counts (and the read-back index) when the file has none yet. Answers whether they are in place.
  * Only the first page on a new file writes anything; later calls are one read.
  */
 async function ensureTracking(): Promise<boolean> {
@@ -81,8 +86,8 @@ export interface ScoreChanges {
   schema: number;
   /** Whether the counting triggers are all in place. */
   tracked: boolean;
-  /** Whether the scores table has an index, which could change the order of same-second rows. */
-  indexed: boolean;
+  /** Whether scores has an index of someone else's, which could change the order of same-second rows. */
+  otherIndexed: boolean;
   /** The game's rows with an id above the one asked for, oldest first, same-second rows by id. */
   newer: Score[];
   /** The ids of the game's rows up to the id asked for, when asked for. */
@@ -95,7 +100,7 @@ const FACTS = sql.raw(
     `(select max("id") from "scores") as "top", ` +
     `(select "schema_version" from pragma_schema_version) as "schema", ` +
     `(select count(*) from "sqlite_master" where "type" = 'trigger' and "name" in (${quotedList(TRIGGERS)})) as "triggers", ` +
-    `(select count(*) from "sqlite_master" where "type" = 'index' and "tbl_name" = 'scores') as "indexes"`,
+    `(select count(*) from "sqlite_master" where "type" = 'index' and "tbl_name" = 'scores' and "name" <> '${SNOWFLAKE_INDEX}') as "indexes"`,
 );
 const FACT_COUNT = 7;
 
@@ -114,7 +119,7 @@ function readChanges(rows: unknown[][], withIds: boolean): ScoreChanges {
     top: n(first[3]),
     schema: n(first[4]),
     tracked: n(first[5]) === TRIGGERS.length,
-    indexed: n(first[6]) > 0,
+    otherIndexed: n(first[6]) > 0,
     newer,
   };
   if (withIds) changes.ids = JSON.parse(String(first[FACT_COUNT + SCORE_COLUMNS.length])) as number[];

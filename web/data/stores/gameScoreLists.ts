@@ -74,9 +74,9 @@ async function readInFull(game: string): Promise<Score[]> {
   return list;
 }
 
-// Without every trigger the counts say nothing; with an index on scores a full read may order
-// same-second rows otherwise than by id.
-const trustworthy = (c: ScoreChanges) => c.tracked && !c.indexed;
+// Without every trigger the counts say nothing; with an index on scores that this layer did not
+// make, a full read may order same-second rows otherwise than by id.
+const trustworthy = (c: ScoreChanges) => c.tracked && !c.otherIndexed;
 
 function stillValid(c: ScoreChanges, basis: Basis): boolean {
   return (
