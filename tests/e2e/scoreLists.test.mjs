@@ -138,10 +138,18 @@ test("another program's writes to the file are picked up by the next reload", as
   assert.equal((await fetches()).at(-1).error, null);
 });
 
-test("the file keeps its one migration row; the change counts are a table and triggers of their own", () => {
+test("the file keeps its one migration row; the change counts and the read-back index stand beside it", () => {
   assert.equal(file.prepare("select count(*) from _schema_migrations").pluck().get(), 1);
-  const objects = file.prepare("select type, name from sqlite_master where name like '_score_changes%' order by name").all();
-  assert.deepEqual(objects.map((o) => o.type), ["table", "trigger", "trigger", "trigger", "trigger", "trigger"]);
+  const objects = file.prepare("select type, name from sqlite_master where name like '\\_score%' escape '\\' order by name").all();
+  assert.deepEqual(objects.map((o) => `${o.type} ${o.name}`), [
+    "table _score_changes",
+    "trigger _score_changes_delete",
+    "trigger _score_changes_displace_by_insert",
+    "trigger _score_changes_displace_by_update",
+    "trigger _score_changes_insert",
+    "trigger _score_changes_update",
+    "index _scores_by_snowflake",
+  ]);
   const counts = file.prepare("select inserted, deleted, updated from _score_changes where game = ?").get(GAME);
   // Inserts before the triggers are not counted; the delete by unit took 1500 of them, the two
   // saved scores of that unit, and the other program deleted its own row.
