@@ -113,8 +113,8 @@ try {
   for (const [n] of SIZES) seed(`bench-${n}`, n);
   const capiStmt = file.prepare(QUERY);
 
-  console.log("fetchScoresByGame in the controller page: call to store update (median)");
-  console.log(`  ${"rows".padStart(7)} ${"runs".padStart(5)} ${"store ms".padStart(10)} ${"select ms".padStart(10)} ${"C API ms".padStart(10)} ${"store/C API".padStart(12)} ${"select/C API".padStart(13)}`);
+  console.log("fetchScoresByGame in the controller page: call to store update (first call; median of the later ones)");
+  console.log(`  ${"rows".padStart(7)} ${"runs".padStart(5)} ${"first ms".padStart(10)} ${"store ms".padStart(10)} ${"select ms".padStart(10)} ${"C API ms".padStart(10)} ${"first/C API".padStart(12)} ${"store/C API".padStart(12)} ${"select/C API".padStart(13)}`);
   for (const [n, runs] of SIZES) {
     const game = `bench-${n}`;
     const page = await app.execAsync(async (game, runs, n, query) => {
@@ -133,7 +133,8 @@ try {
         await store.getState().fetchScoresByGame(game);
         stop();
         if (store.getState().gameScores[game].length !== n) throw new Error(`store holds ${store.getState().gameScores[game].length}`);
-        if (r > 0) fetchMs.push(at - t);
+        // A repeated call with nothing changed may keep the very list: then it ends at its settling.
+        fetchMs.push((at || performance.now()) - t);
       }
       for (let r = 0; r < runs + 1; r++) {
         const t = performance.now();
@@ -141,7 +142,7 @@ try {
         if (!env.ok || env.value.length !== n) throw new Error("short select");
         if (r > 0) selectMs.push(performance.now() - t);
       }
-      return { fetchMs, selectMs };
+      return { first: fetchMs[0], fetchMs: fetchMs.slice(1), selectMs };
     }, game, runs, n, QUERY);
     const capi = [];
     for (let r = 0; r < runs + 1; r++) {
@@ -151,7 +152,8 @@ try {
       if (rows.length !== n) throw new Error("short C API read");
     }
     const [s, q, c] = [median(page.fetchMs), median(page.selectMs), median(capi)];
-    console.log(`  ${String(n).padStart(7)} ${String(runs).padStart(5)} ${s.toFixed(1).padStart(10)} ${q.toFixed(1).padStart(10)} ${c.toFixed(2).padStart(10)} ${(s / c).toFixed(1).padStart(11)}x ${(q / c).toFixed(1).padStart(12)}x`);
+    const f = page.first;
+    console.log(`  ${String(n).padStart(7)} ${String(runs).padStart(5)} ${f.toFixed(1).padStart(10)} ${s.toFixed(1).padStart(10)} ${q.toFixed(1).padStart(10)} ${c.toFixed(2).padStart(10)} ${(f / c).toFixed(1).padStart(11)}x ${(s / c).toFixed(1).padStart(11)}x ${(q / c).toFixed(1).padStart(12)}x`);
   }
   file.close();
   // The store reloads the game's list after each save: a scan of the whole unindexed table.
