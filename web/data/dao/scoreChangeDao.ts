@@ -56,8 +56,8 @@ const TRACKING_OBJECTS = [SNOWFLAKE_INDEX, SCORE_CHANGES_TABLE, ...TRIGGERS];
 const quotedList = (names: readonly string[]) => names.map((n) => `'${n}'`).join(", ");
 
 /**
- * Makes the change counts (and the read-back index) when the file has none yet. Answers whether they are in place.
- * Only the first page on a new file writes anything; later calls are one read.
+ * Makes the change counts (and the read-back index) when the file has none yet; answers whether
+ * they are in place. Only the first page on a new file writes anything; later calls are one read.
  */
 async function ensureTracking(): Promise<boolean> {
   const present = async () => {
@@ -105,7 +105,12 @@ const FACTS = sql.raw(
 const FACT_COUNT = 7;
 
 // "id > ?" walks the primary key from that id on, so the cost follows the rows added since.
-const joins = (afterId: number | null) => sql`left join "${sql.raw(SCORE_CHANGES_TABLE)}" as "v" on "v"."game" = "k"."game" left join "scores" as "s" on "s"."id" > ${afterId} and "s"."game" = "k"."game" order by "s"."created_at" asc, "s"."id" asc`;
+const joins = (afterId: number | null) =>
+  sql.join([
+    sql`left join ${sql.raw(T)} as "v" on "v"."game" = "k"."game"`,
+    sql`left join "scores" as "s" on "s"."id" > ${afterId} and "s"."game" = "k"."game"`,
+    sql`order by "s"."created_at" asc, "s"."id" asc`,
+  ], sql` `);
 
 function readChanges(rows: unknown[][], withIds: boolean): ScoreChanges {
   const first = rows[0];
@@ -139,8 +144,9 @@ async function getChanges(game: string, afterId: number | null): Promise<ScoreCh
  * way to learn which held rows were deleted without reading the rows again.
  */
 async function getChangesWithIds(game: string, afterId: number, upTo: number): Promise<ScoreChanges> {
+  const ids = sql`(select json_group_array("id") as "ids" from "scores" where "game" = ${game} and "id" <= ${upTo})`;
   const rows = await unwrap(db.all<unknown[]>(
-    sql`select ${FACTS}, ${ROW}, "i"."ids" from (select ${game} as "game") as "k" cross join (select json_group_array("id") as "ids" from "scores" where "game" = ${game} and "id" <= ${upTo}) as "i" ${joins(afterId)}`,
+    sql`select ${FACTS}, ${ROW}, "i"."ids" from (select ${game} as "game") as "k" cross join ${ids} as "i" ${joins(afterId)}`,
   ));
   return readChanges(rows, true);
 }

@@ -28,8 +28,9 @@ interface Basis {
 // basis goes with it.
 const bases = new WeakMap<readonly Score[], Basis>();
 const queues = new Map<string, Promise<unknown>>();
+
 // Looked at before every full read (one small read): the file may be new, or replaced.
-async function tracked(): Promise<boolean> {
+async function countsInPlace(): Promise<boolean> {
   try {
     return await ScoreChangeDao.ensureTracking();
   } catch (error) {
@@ -65,7 +66,7 @@ export function syncGameScores(game: string, access: GameScoresAccess, removed?:
 }
 
 async function readInFull(game: string): Promise<Score[]> {
-  const changes = (await tracked()) ? await ScoreChangeDao.getChanges(game, null) : null;
+  const changes = (await countsInPlace()) ? await ScoreChangeDao.getChanges(game, null) : null;
   const list = await ScoreDao.getAllScoresByGame(game);
   if (changes && trustworthy(changes)) {
     const top = changes.top;

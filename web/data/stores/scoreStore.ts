@@ -16,6 +16,12 @@ export interface ScoreStore {
   fetchScores(): Promise<void>;
   fetchScore(id: number): Promise<void>;
   fetchUniqueScoresByGame(game: string): Promise<void>;
+  /**
+   * Sets the game's entry to exactly what a full read gives (oldest first, same-second rows by
+   * id). Cheap to call often: the first call reads the list, later ones read what changed since
+   * (one small statement when nothing did, and the entry then stays the same array). Calls for
+   * one game run in turn; a failed call leaves the entry as it was.
+   */
   fetchScoresByGame(game: string): Promise<void>;
   createScore(record: ScoreInput): Promise<Score>;
   deleteScoresByUnitId(unitId: number, game: string): Promise<void>;
