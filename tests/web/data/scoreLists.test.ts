@@ -257,3 +257,31 @@ describe("placing newer rows where a full read puts them", () => {
     expect(mergeNewer(held, [])).toBe(held);
   });
 });
+
+describe("the change counts the file keeps", () => {
+  const counts = () =>
+    Object.fromEntries(
+      (bridge.sqlite.prepare("select game, inserted, deleted, updated from _score_changes order by game").all() as
+        { game: string; inserted: number; deleted: number; updated: number }[]).map((r) => [r.game, [r.inserted, r.deleted, r.updated]]),
+    );
+  const insert = (id: number, game: string) =>
+    `insert into scores (id, snowflake, player, game, unit_id, unit_type, datum) values (${id}, 's${id}', 'p', '${game}', 1, 'score', 1)`;
+  // Rows 1 (g1) and 2 (g2) are written before the counts exist, as on a file from before them.
+  test.each([
+    ["an insert", insert(3, "g1"), { g1: [1, 0, 0] }],
+    ["a delete", "delete from scores where id = 1", { g1: [0, 1, 0] }],
+    ["an update", "update scores set datum = 5 where id = 1", { g1: [0, 0, 1] }],
+    ["a move to another game counts for both", "update scores set game = 'g2' where id = 1", { g1: [0, 0, 1], g2: [0, 0, 1] }],
+    ["REPLACE onto another game's row counts that row as deleted", `insert or replace ${insert(2, "g1").slice(7)}`, { g1: [1, 0, 0], g2: [0, 1, 0] }],
+    ["an id moved onto another row's id", "update or replace scores set id = 2 where id = 1", { g1: [0, 0, 1], g2: [0, 1, 0] }],
+    ["INSERT OR ABORT of a new row", `insert or abort ${insert(3, "g1").slice(7)}`, { g1: [1, 0, 0] }],
+    // Counted though nothing went: a reader then looks at the ids and finds every row.
+    ["INSERT OR IGNORE onto a taken id", `insert or ignore ${insert(2, "g1").slice(7)}`, { g2: [0, 1, 0] }],
+  ])("%s", async (_name, statement, expected) => {
+    bridge.sqlite.exec(`${insert(1, "g1")}; ${insert(2, "g2")}`);
+    const page = await openPage();
+    expect(await page.ScoreChangeDao.ensureTracking()).toBe(true);
+    bridge.sqlite.exec(statement);
+    expect(counts()).toEqual(expected);
+  });
+});
