@@ -1,3 +1,3 @@
-#include "lib/app_host.hpp"
+#include "app/start.hpp"
 
 int main() { lib::AppHost(); }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/base64.hpp"
-#include "lib/image_commands.hpp"
+#include "app/base64.hpp"
+#include "app/commands/image_files.hpp"
 
 namespace {
 

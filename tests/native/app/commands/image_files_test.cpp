@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/base64.hpp"
-#include "lib/command_error.hpp"
-#include "lib/image_commands.hpp"
+#include "app/base64.hpp"
+#include "app/command_error.hpp"
+#include "app/commands/image_files.hpp"
 #include "shell/app_handle.hpp"
 #include "shell/runtime.hpp"
 

@@ -1,4 +1,4 @@
-#include "lib/log.hpp"
+#include "app/log.hpp"
 
 #include <cstdio>
 #include <mutex>

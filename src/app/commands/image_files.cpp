@@ -1,4 +1,4 @@
-#include "lib/image_commands.hpp"
+#include "app/commands/image_files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <random>
 #include <system_error>
 
-#include "lib/base64.hpp"
-#include "lib/command_error.hpp"
-#include "lib/quoted.hpp"
+#include "app/base64.hpp"
+#include "app/command_error.hpp"
+#include "app/quoted.hpp"
 #include "shell/app_handle.hpp"
 #include "shell/runtime.hpp"
 

@@ -1,4 +1,4 @@
-#include "lib/app_host.hpp"
+#include "app/start.hpp"
 
 #include <pthread.h>
 
@@ -7,7 +7,7 @@
 #include <iostream>
 #include <optional>
 
-#include "lib/dispatcher.hpp"
+#include "app/command_table.hpp"
 #include "shell/builder.hpp"
 #include "shell/context.hpp"
 

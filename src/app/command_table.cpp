@@ -1,15 +1,15 @@
-#include "lib/dispatcher.hpp"
+#include "app/command_table.hpp"
 
 #include <memory>
 
-#include "lib/command_error.hpp"
-#include "lib/display_window.hpp"
+#include "app/command_error.hpp"
+#include "app/commands/display_window.hpp"
 #include "shell/app_handle.hpp"
 #include "shell/command_args.hpp"
 #include "shell/runtime.hpp"
 
-#if __has_include("lib/image_commands.hpp")
-#include "lib/image_commands.hpp"
+#if __has_include("app/commands/image_files.hpp")
+#include "app/commands/image_files.hpp"
 #define PLEXADROME_HAVE_IMAGE_COMMANDS 1
 #endif
 

@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "lib/base64.hpp"
+#include "app/base64.hpp"
 
 using lib::base64_decode;
 using lib::base64_encode;

@@ -1,4 +1,4 @@
-#include "lib/base64.hpp"
+#include "app/base64.hpp"
 
 #include <array>
 #include <cstdint>

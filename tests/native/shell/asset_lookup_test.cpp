@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "context/asset_table_fixture.hpp"
+#include "shell/asset_table_fixture.hpp"
 
 namespace {
 

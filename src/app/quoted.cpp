@@ -1,4 +1,4 @@
-#include "lib/quoted.hpp"
+#include "app/quoted.hpp"
 
 #include <cstdio>
 

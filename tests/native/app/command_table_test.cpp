@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "lib/dispatcher.hpp"
-#include "lib/display_window.hpp"
+#include "app/command_table.hpp"
+#include "app/commands/display_window.hpp"
 
 using shell::Json;
 

@@ -1,8 +1,8 @@
-#include "lib/display_window.hpp"
+#include "app/commands/display_window.hpp"
 
-#include "lib/command_error.hpp"
-#include "lib/log.hpp"
-#include "lib/quoted.hpp"
+#include "app/command_error.hpp"
+#include "app/log.hpp"
+#include "app/quoted.hpp"
 
 namespace lib {
 
