@@ -1,3 +1,3 @@
 #include "app/start.hpp"
 
-int main() { lib::AppHost(); }
+int main() { app::start(); }

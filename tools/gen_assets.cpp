@@ -1,5 +1,5 @@
 // Build-time generator: turns the front-end output folder, app.json and the icons into one C++
-// source that defines the asset table and shell::buildApplicationContext().
+// source that defines the asset table and shell::build_application_context().
 //
 //   gen_assets <dist-dir> <app.json> <icons-dir> <out.cpp>
 //
@@ -192,7 +192,7 @@ void run(const fs::path& dist, const fs::path& app_json, const fs::path& icons, 
 
   o << "}  // namespace\n\n";
 
-  o << "ApplicationContext buildApplicationContext() {\n"
+  o << "ApplicationContext build_application_context() {\n"
     << "  static const AssetTable table(kEntries, std::size(kEntries), kStreams, std::size(kStreams));\n"
     << "  ApplicationContext c;\n"
     << "  c.product_name = " << literal(str(cfg, "productName")) << ";\n"

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   std::string bytes(size, '\0');
   std::mt19937 rng(1);
   for (auto& b : bytes) b = static_cast<char>(rng());
-  const std::string b64 = lib::base64_encode(bytes);
+  const std::string b64 = app::base64_encode(bytes);
   const auto direct = [](std::function<std::string()> read) { return read(); };
 
   // Log lines go to stdout; keep them out of the figures' way.
@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
   std::vector<double> save, read, pw, pr, enc, dec;
   for (int i = 0; i < rounds; ++i) {
     auto t = Clock::now();
-    lib::images::save(data, "bench.png", b64);
+    app::images::save(data, "bench.png", b64);
     save.push_back(ms_since(t));
     t = Clock::now();
-    const std::string url = lib::images::data_url(data, "bench.png", direct);
+    const std::string url = app::images::data_url(data, "bench.png", direct);
     read.push_back(ms_since(t));
     if (url.size() != 22 + b64.size()) return 2;
 
@@ -87,10 +87,10 @@ int main(int argc, char** argv) {
     pr.push_back(ms_since(t));
 
     t = Clock::now();
-    const std::string e = lib::base64_encode(bytes);
+    const std::string e = app::base64_encode(bytes);
     enc.push_back(ms_since(t));
     t = Clock::now();
-    const std::string d = lib::base64_decode(e);
+    const std::string d = app::base64_decode(e);
     dec.push_back(ms_since(t));
     if (d.size() != size) return 4;
   }

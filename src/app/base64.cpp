@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace lib {
+namespace app {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -120,4 +120,4 @@ std::string base64_decode(std::string_view text) {
   return out;
 }
 
-}  // namespace lib
+}  // namespace app

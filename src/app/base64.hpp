@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace lib {
+namespace app {
 
 // A refused Base64 text; what() is the cause text, e.g. "Invalid byte 58, offset 4.".
 class Base64Error : public std::runtime_error {
@@ -21,4 +21,4 @@ void base64_encode_append(std::string& out, std::string_view bytes);
 // the last group; stray bits in the last symbol. Throws Base64Error with the cause text.
 std::string base64_decode(std::string_view text);
 
-}  // namespace lib
+}  // namespace app

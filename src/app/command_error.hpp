@@ -2,7 +2,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace lib {
+namespace app {
 
 // A command body's own failure; what() is the error text the page's promise rejects with.
 class CommandError : public std::runtime_error {
@@ -10,4 +10,4 @@ class CommandError : public std::runtime_error {
   explicit CommandError(const std::string& text) : std::runtime_error(text) {}
 };
 
-}  // namespace lib
+}  // namespace app

@@ -13,7 +13,7 @@
 #define PLEXADROME_HAVE_IMAGE_COMMANDS 1
 #endif
 
-namespace lib {
+namespace app {
 
 using shell::CommandRequest;
 using shell::Json;
@@ -92,4 +92,4 @@ bool CommandDispatcher::operator()(CommandRequest& req) const {
   return false;
 }
 
-}  // namespace lib
+}  // namespace app

@@ -5,7 +5,7 @@
 
 #include "shell/ipc.hpp"
 
-namespace lib {
+namespace app {
 
 // One entry of the command table: the body reads its arguments in declared order (the first
 // refused one answers the call) and answers a JSON value or throws CommandError.
@@ -36,4 +36,4 @@ void run_command(const CommandEntry& entry, shell::CommandRequest& req);
 
 std::string greet(const std::string& name);
 
-}  // namespace lib
+}  // namespace app

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-namespace lib {
+namespace app {
 
 void out_line(std::string_view line) {
   static std::mutex mutex;
@@ -15,4 +15,4 @@ void out_line(std::string_view line) {
   std::fflush(stdout);
 }
 
-}  // namespace lib
+}  // namespace app

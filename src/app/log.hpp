@@ -1,10 +1,10 @@
 #pragma once
 #include <string_view>
 
-namespace lib {
+namespace app {
 
 // Writes one progress line to standard output and flushes it, whole, even when several
 // command tasks write at once.
 void out_line(std::string_view line);
 
-}  // namespace lib
+}  // namespace app

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace lib {
+namespace app {
 
 std::string quoted(std::string_view text) {
   std::string out;
@@ -29,4 +29,4 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
-}  // namespace lib
+}  // namespace app

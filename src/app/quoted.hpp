@@ -2,11 +2,11 @@
 #include <string>
 #include <string_view>
 
-namespace lib {
+namespace app {
 
-// Call it qualified (lib::quoted): unqualified calls on std::string also find std::quoted.
+// Call it qualified (app::quoted): unqualified calls on std::string also find std::quoted.
 // The quoted form used in log lines: the text between double quotes, backslash and double quote
 // escaped with a backslash, tab/CR/LF as \t \r \n, other control characters as \u{hex}.
 std::string quoted(std::string_view text);
 
-}  // namespace lib
+}  // namespace app

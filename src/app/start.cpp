@@ -17,7 +17,7 @@
 #define PLEXADROME_HAVE_SQL 1
 #endif
 
-namespace lib {
+namespace app {
 
 namespace {
 
@@ -38,7 +38,7 @@ struct ContextJob {
 void* build_context(void* p) {
   auto* job = static_cast<ContextJob*>(p);
   try {
-    job->context = shell::buildApplicationContext();
+    job->context = shell::build_application_context();
   } catch (const std::exception& e) {
     job->panicked = true;
     job->what = e.what();
@@ -70,7 +70,7 @@ shell::ApplicationContext context_on_own_thread() {
 
 }  // namespace
 
-void AppHost() {
+void start() {
   shell::Builder builder;
 #ifdef PLEXADROME_HAVE_SQL
   builder.plugin(sql::SqlPluginBuilder().add_migrations("sqlite:plexad.db", sql::host_migrations()).build());
@@ -91,4 +91,4 @@ void AppHost() {
   std::abort();  // run() never returns
 }
 
-}  // namespace lib
+}  // namespace app

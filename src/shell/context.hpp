@@ -111,7 +111,7 @@ struct ApplicationContext {
 };
 
 // Built once, on the context thread; the same content every time.
-ApplicationContext buildApplicationContext();
+ApplicationContext build_application_context();
 
 // Configuration texts parsed while the context is built. Each returns its text unchanged or
 // throws std::invalid_argument, so a malformed configuration stops start-up.

@@ -4,7 +4,7 @@
 #include "app/log.hpp"
 #include "app/quoted.hpp"
 
-namespace lib {
+namespace app {
 
 std::string percent_encode(std::string_view text) {
   static const char* hex = "0123456789ABCDEF";
@@ -34,7 +34,7 @@ DisplayWindowPlan plan_display_window(const std::optional<std::string>& game,
   if (display_index) plan.url += "&displayIndex=" + std::to_string(index);
   // Counted in 64 bits: the last index (4294967295) is display number 4294967296.
   plan.title = "Plexadrome Display - " + game_text + " (" + std::to_string(std::uint64_t(index) + 1) + ")";
-  plan.game_line = "Game parameter: " + lib::quoted(game_text) + ", Display Index: " + std::to_string(index);
+  plan.game_line = "Game parameter: " + app::quoted(game_text) + ", Display Index: " + std::to_string(index);
   return plan;
 }
 
@@ -61,4 +61,4 @@ void create_display_window(shell::AppHandle& app, const std::optional<std::strin
   if (auto err = app.create_window(spec, on_event)) throw CommandError(*err);
 }
 
-}  // namespace lib
+}  // namespace app

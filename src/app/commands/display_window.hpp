@@ -5,7 +5,7 @@
 
 #include "shell/app_handle.hpp"
 
-namespace lib {
+namespace app {
 
 struct DisplayWindowPlan {
   std::string label;
@@ -27,4 +27,4 @@ void create_display_window(shell::AppHandle& app, const std::optional<std::strin
                            const std::optional<std::uint32_t>& display_index, std::uint32_t width,
                            std::uint32_t height);
 
-}  // namespace lib
+}  // namespace app

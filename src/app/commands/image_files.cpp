@@ -18,7 +18,7 @@
 
 namespace fs = std::filesystem;
 
-namespace lib {
+namespace app {
 namespace {
 
 void log_line(std::string line) {
@@ -37,7 +37,7 @@ bool has_control(std::string_view text) {
 // The start line repeats the name as given; one holding control characters is written in its
 // quoted form so that a page cannot break or forge log lines with it.
 void log_start(const char* what, const std::string& name) {
-  log_line(what + (has_control(name) ? lib::quoted(name) : name));
+  log_line(what + (has_control(name) ? app::quoted(name) : name));
 }
 
 std::string os_error(int code) {
@@ -87,7 +87,7 @@ std::string utf8_lossy(const std::string& bytes) {
 }
 
 void check_name(const std::string& name) {
-  if (!is_bare_file_name(name)) throw CommandError("Invalid image file name: " + lib::quoted(name));
+  if (!is_bare_file_name(name)) throw CommandError("Invalid image file name: " + app::quoted(name));
 }
 
 fs::path require_images_dir(const std::optional<fs::path>& data_dir) {
@@ -187,10 +187,10 @@ std::string image_mime_type(std::string_view file_name) {
 
 namespace images {
 
-std::string save(const std::optional<fs::path>& data_dir, const std::string& fileName,
-                 const std::string& imageData) {
-  log_start("Saving background image: ", fileName);
-  check_name(fileName);
+std::string save(const std::optional<fs::path>& data_dir, const std::string& file_name,
+                 const std::string& image_data) {
+  log_start("Saving background image: ", file_name);
+  check_name(file_name);
   const fs::path dir = require_images_dir(data_dir);
 
   struct stat st {};
@@ -202,48 +202,48 @@ std::string save(const std::optional<fs::path>& data_dir, const std::string& fil
 
   std::string bytes;
   try {
-    bytes = base64_decode(imageData);
+    bytes = base64_decode(image_data);
   } catch (const Base64Error& e) {
     throw CommandError(std::string("Failed to decode base64 image data: ") + e.what());
   }
 
-  const fs::path file = dir / fileName;
+  const fs::path file = dir / file_name;
   if (const int err = write_replacing(dir, file, bytes)) {
     throw CommandError("Failed to write image file: " + os_error(err));
   }
   const std::string full = utf8_lossy(file.string());
-  log_line("Background image saved to: " + lib::quoted(full));
+  log_line("Background image saved to: " + app::quoted(full));
   return full;
 }
 
-void remove(const std::optional<fs::path>& data_dir, const std::string& fileName) {
-  log_start("Deleting background image: ", fileName);
-  check_name(fileName);
-  const fs::path file = require_images_dir(data_dir) / fileName;
+void remove(const std::optional<fs::path>& data_dir, const std::string& file_name) {
+  log_start("Deleting background image: ", file_name);
+  check_name(file_name);
+  const fs::path file = require_images_dir(data_dir) / file_name;
   // unlink, never a recursive remove: a folder of that name stays and is reported.
   if (::unlink(file.c_str()) != 0) {
     const int err = errno;
     if (is_missing(err)) return;
     throw CommandError("Failed to delete image file: " + os_error(err));
   }
-  log_line("Background image deleted: " + lib::quoted(utf8_lossy(file.string())));
+  log_line("Background image deleted: " + app::quoted(utf8_lossy(file.string())));
 }
 
-std::string path(const std::optional<fs::path>& data_dir, const std::string& fileName) {
-  check_name(fileName);
-  return utf8_lossy((require_images_dir(data_dir) / fileName).string());
+std::string path(const std::optional<fs::path>& data_dir, const std::string& file_name) {
+  check_name(file_name);
+  return utf8_lossy((require_images_dir(data_dir) / file_name).string());
 }
 
-std::string data_url(const std::optional<fs::path>& data_dir, const std::string& fileName,
+std::string data_url(const std::optional<fs::path>& data_dir, const std::string& file_name,
                      const BlockingRunner& run_blocking) {
-  log_start("Getting background image data for: ", fileName);
-  check_name(fileName);
-  const fs::path file = require_images_dir(data_dir) / fileName;
+  log_start("Getting background image data for: ", file_name);
+  check_name(file_name);
+  const fs::path file = require_images_dir(data_dir) / file_name;
 
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) {
     const int err = errno;
-    if (is_missing(err)) throw CommandError("Image file not found: " + lib::quoted(utf8_lossy(file.string())));
+    if (is_missing(err)) throw CommandError("Image file not found: " + app::quoted(utf8_lossy(file.string())));
     throw CommandError("Failed to read image file: " + os_error(err));
   }
 
@@ -254,7 +254,7 @@ std::string data_url(const std::optional<fs::path>& data_dir, const std::string&
     throw CommandError("Failed to read image file: background task failed");
   }
 
-  const std::string mime = image_mime_type(fileName);
+  const std::string mime = image_mime_type(file_name);
   std::string url;
   url.reserve(5 + mime.size() + 8 + (bytes.size() + 2) / 3 * 4);
   url += "data:";
@@ -267,23 +267,23 @@ std::string data_url(const std::optional<fs::path>& data_dir, const std::string&
 
 }  // namespace images
 
-std::string save_background_image(shell::AppHandle& app, const std::string& fileName,
-                                  const std::string& imageData) {
-  return images::save(app.app_data_dir(), fileName, imageData);
+std::string save_background_image(shell::AppHandle& app, const std::string& file_name,
+                                  const std::string& image_data) {
+  return images::save(app.app_data_dir(), file_name, image_data);
 }
 
-void delete_background_image(shell::AppHandle& app, const std::string& fileName) {
-  images::remove(app.app_data_dir(), fileName);
+void delete_background_image(shell::AppHandle& app, const std::string& file_name) {
+  images::remove(app.app_data_dir(), file_name);
 }
 
-std::string get_background_image_path(shell::AppHandle& app, const std::string& fileName) {
-  return images::path(app.app_data_dir(), fileName);
+std::string get_background_image_path(shell::AppHandle& app, const std::string& file_name) {
+  return images::path(app.app_data_dir(), file_name);
 }
 
-std::string get_background_image_data(shell::AppHandle& app, const std::string& fileName) {
-  return images::data_url(app.app_data_dir(), fileName, [&app](std::function<std::string()> read) {
+std::string get_background_image_data(shell::AppHandle& app, const std::string& file_name) {
+  return images::data_url(app.app_data_dir(), file_name, [&app](std::function<std::string()> read) {
     return app.runtime().run_blocking(std::move(read));
   });
 }
 
-}  // namespace lib
+}  // namespace app

@@ -9,16 +9,16 @@ namespace shell {
 class AppHandle;
 }
 
-namespace lib {
+namespace app {
 
 // Commands of the images folder ($XDG_DATA_HOME/kordo/images, beside the database). Each body
-// runs on a runtime worker and throws lib::CommandError with the text the page receives.
-std::string save_background_image(shell::AppHandle& app, const std::string& fileName,
-                                  const std::string& imageData);
-void delete_background_image(shell::AppHandle& app, const std::string& fileName);
-std::string get_background_image_path(shell::AppHandle& app, const std::string& fileName);
+// runs on a runtime worker and throws app::CommandError with the text the page receives.
+std::string save_background_image(shell::AppHandle& app, const std::string& file_name,
+                                  const std::string& image_data);
+void delete_background_image(shell::AppHandle& app, const std::string& file_name);
+std::string get_background_image_path(shell::AppHandle& app, const std::string& file_name);
 // The whole file read on the runtime's blocking pool, answered as a data URL.
-std::string get_background_image_data(shell::AppHandle& app, const std::string& fileName);
+std::string get_background_image_data(shell::AppHandle& app, const std::string& file_name);
 
 // The folder every command uses: the per-user data folder, then "images".
 std::filesystem::path images_dir(const std::filesystem::path& data_dir);
@@ -38,13 +38,13 @@ namespace images {
 // read never completes.
 using BlockingRunner = std::function<std::string(std::function<std::string()>)>;
 
-std::string save(const std::optional<std::filesystem::path>& data_dir, const std::string& fileName,
-                 const std::string& imageData);
-void remove(const std::optional<std::filesystem::path>& data_dir, const std::string& fileName);
-std::string path(const std::optional<std::filesystem::path>& data_dir, const std::string& fileName);
-std::string data_url(const std::optional<std::filesystem::path>& data_dir, const std::string& fileName,
+std::string save(const std::optional<std::filesystem::path>& data_dir, const std::string& file_name,
+                 const std::string& image_data);
+void remove(const std::optional<std::filesystem::path>& data_dir, const std::string& file_name);
+std::string path(const std::optional<std::filesystem::path>& data_dir, const std::string& file_name);
+std::string data_url(const std::optional<std::filesystem::path>& data_dir, const std::string& file_name,
                      const BlockingRunner& run_blocking);
 
 }  // namespace images
 
-}  // namespace lib
+}  // namespace app

@@ -5,15 +5,15 @@
 
 #include "app/base64.hpp"
 
-using lib::base64_decode;
-using lib::base64_encode;
+using app::base64_decode;
+using app::base64_encode;
 
 namespace {
 
 std::string refusal(const std::string& text) {
   try {
     base64_decode(text);
-  } catch (const lib::Base64Error& e) {
+  } catch (const app::Base64Error& e) {
     return e.what();
   }
   return "<accepted>";

@@ -7,7 +7,7 @@ using shell::Json;
 
 namespace {
 
-std::string call(const lib::CommandDispatcher& d, const std::string& name, shell::Payload payload, bool* handled = nullptr) {
+std::string call(const app::CommandDispatcher& d, const std::string& name, shell::Payload payload, bool* handled = nullptr) {
   std::string out;
   shell::CommandRequest req;
   req.name = name;
@@ -21,7 +21,7 @@ std::string call(const lib::CommandDispatcher& d, const std::string& name, shell
 }  // namespace
 
 TEST(Greet, AnswersAtOnceAndRefusesBadArguments) {
-  lib::CommandDispatcher d;
+  app::CommandDispatcher d;
   struct Case { const char* payload; const char* envelope; };
   const Case cases[] = {
       {R"({"name":"Ada"})", R"({"ok":true,"value":"Hello, Ada! Welcome to Plexadrome!"})"},
@@ -35,7 +35,7 @@ TEST(Greet, AnswersAtOnceAndRefusesBadArguments) {
 }
 
 TEST(Dispatcher, UnknownNamesAreNotHandled) {
-  lib::CommandDispatcher d;
+  app::CommandDispatcher d;
   for (const char* name : {"Greet", "greet ", "plugin:sql|load", "", "create_display_Window"}) {
     bool handled = true;
     EXPECT_EQ(call(d, name, Json::object(), &handled), "") << name;
@@ -45,7 +45,7 @@ TEST(Dispatcher, UnknownNamesAreNotHandled) {
 
 TEST(Dispatcher, FirstFailingArgumentInReadOrderIsReported) {
   // Without an application the asynchronous entries run inline, so the reading order shows.
-  lib::CommandDispatcher d;
+  app::CommandDispatcher d;
   struct Case { const char* payload; const char* error; };
   const Case cases[] = {
       {R"({"width":1024.5,"height":800})", "invalid args `width` for command `create_display_window`: invalid type: floating point `1024.5`, expected u32"},
@@ -79,11 +79,11 @@ TEST(DisplayWindowPlan, LabelAddressTitleAndLogLine) {
        "Plexadrome Display - a&mode=x \"q\"\\ (1)", "Game parameter: \"a&mode=x \\\"q\\\"\\\\\", Display Index: 0"},
   };
   for (const auto& c : cases) {
-    auto plan = lib::plan_display_window(c.game, c.index);
+    auto plan = app::plan_display_window(c.game, c.index);
     EXPECT_EQ(plan.label, c.label);
     EXPECT_EQ(plan.url, c.url);
     EXPECT_EQ(plan.title, c.title);
     EXPECT_EQ(plan.game_line, c.line);
   }
-  EXPECT_EQ(lib::percent_encode("5170893481287680"), "5170893481287680");
+  EXPECT_EQ(app::percent_encode("5170893481287680"), "5170893481287680");
 }

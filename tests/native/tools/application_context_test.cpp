@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const shell::ApplicationContext& ctx() {
-  static const shell::ApplicationContext c = shell::buildApplicationContext();
+  static const shell::ApplicationContext c = shell::build_application_context();
   return c;
 }
 
@@ -75,8 +75,8 @@ TEST(ApplicationContext, BuildSettings) {
 }
 
 TEST(ApplicationContext, BuiltTheSameEveryTime) {
-  auto a = shell::buildApplicationContext();
-  auto b = shell::buildApplicationContext();
+  auto a = shell::build_application_context();
+  auto b = shell::build_application_context();
   EXPECT_EQ(a.assets, b.assets);
   EXPECT_EQ(a.script_hashes, b.script_hashes);
   EXPECT_EQ(a.default_window_icon.rgba, b.default_window_icon.rgba);

@@ -20,7 +20,7 @@
 #include "shell/runtime.hpp"
 
 namespace fs = std::filesystem;
-namespace images = lib::images;
+namespace images = app::images;
 
 namespace {
 
@@ -69,7 +69,7 @@ template <class F>
 std::string error_of(F&& f) {
   try {
     f();
-  } catch (const lib::CommandError& e) {
+  } catch (const app::CommandError& e) {
     return e.what();
   }
   return "<no error>";
@@ -106,12 +106,12 @@ class FakeApp : public shell::AppHandle {
 TEST(ImageNames, BareFileNames) {
   for (const char* ok : {"a.png", "player_123_1700000000000.JPG", ".gif", "a..b", "...", "ünïcode.png",
                          "name with blanks.png"}) {
-    EXPECT_TRUE(lib::is_bare_file_name(ok)) << ok;
+    EXPECT_TRUE(app::is_bare_file_name(ok)) << ok;
   }
   const std::string refused[] = {"", ".", "..", "../a.png", "a/b.png", "/abs.png", "a\\b.png", "C:a.png",
                                  "a.png:stream", std::string("a\0.png", 6), "a\n.png", "a\t.png",
                                  "a\x1f.png", "a\x7f.png"};
-  for (const auto& name : refused) EXPECT_FALSE(lib::is_bare_file_name(name)) << name;
+  for (const auto& name : refused) EXPECT_FALSE(app::is_bare_file_name(name)) << name;
 }
 
 TEST_F(ImageCommands, EveryCommandRefusesAnInvalidNameBeforeAnythingElse) {
@@ -167,7 +167,7 @@ TEST(ImageMime, ByExtension) {
       {".gif", "image/png"},    {"a.", "image/png"},      {"a.gif.png", "image/png"}, {"a.png.jpg", "image/jpeg"},
       {"..gif", "image/gif"},   {"a.jpgx", "image/png"},  {"a.\xff", "image/png"},
   };
-  for (const auto& [name, mime] : cases) EXPECT_EQ(lib::image_mime_type(name), mime) << name;
+  for (const auto& [name, mime] : cases) EXPECT_EQ(app::image_mime_type(name), mime) << name;
 }
 
 TEST_F(ImageCommands, SaveWritesTheBytesAndAnswersThePath) {
@@ -251,7 +251,7 @@ TEST_F(ImageCommands, SaveIntoAReadOnlyFolder) {
 // A write that fails part-way (here: the file size limit) must not leave a cut picture under
 // the name, nor a stray temporary.
 TEST_F(ImageCommands, FailedWriteKeepsThePreviousPicture) {
-  images::save(data_, "a.png", lib::base64_encode("old picture"));
+  images::save(data_, "a.png", app::base64_encode("old picture"));
 
   struct rlimit old {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -259,7 +259,7 @@ TEST_F(ImageCommands, FailedWriteKeepsThePreviousPicture) {
   struct rlimit small = old;
   small.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string text = error_of([&] { images::save(data_, "a.png", lib::base64_encode(std::string(10000, 'x'))); });
+  const std::string text = error_of([&] { images::save(data_, "a.png", app::base64_encode(std::string(10000, 'x'))); });
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, old_handler);
 
@@ -382,7 +382,7 @@ TEST_F(ImageCommands, DataReadThatNeverCompletes) {
 TEST_F(ImageCommands, SavedPicturesReadBackAsTheSameBytes) {
   std::string bytes(3 * 1024 * 1024 + 2, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 9));
-  const std::string b64 = lib::base64_encode(bytes);
+  const std::string b64 = app::base64_encode(bytes);
   images::save(data_, "big.JPG", b64);
   EXPECT_EQ(read_file(images() / "big.JPG"), bytes);
   EXPECT_EQ(data_url("big.JPG"), "data:image/jpeg;base64," + b64);
@@ -391,16 +391,16 @@ TEST_F(ImageCommands, SavedPicturesReadBackAsTheSameBytes) {
 TEST_F(ImageCommands, CommandsThroughTheApplication) {
   shell::Runtime rt(1, 1);
   FakeApp app(data_, rt);
-  EXPECT_EQ(lib::save_background_image(app, "a.webp", "Zm9v"), full("a.webp"));
-  EXPECT_EQ(lib::get_background_image_path(app, "a.webp"), full("a.webp"));
-  EXPECT_EQ(lib::get_background_image_data(app, "a.webp"), "data:image/webp;base64,Zm9v");
-  lib::delete_background_image(app, "a.webp");
+  EXPECT_EQ(app::save_background_image(app, "a.webp", "Zm9v"), full("a.webp"));
+  EXPECT_EQ(app::get_background_image_path(app, "a.webp"), full("a.webp"));
+  EXPECT_EQ(app::get_background_image_data(app, "a.webp"), "data:image/webp;base64,Zm9v");
+  app::delete_background_image(app, "a.webp");
   EXPECT_FALSE(fs::exists(images() / "a.webp"));
-  EXPECT_EQ(error_of([&] { lib::get_background_image_data(app, "a.webp"); }),
+  EXPECT_EQ(error_of([&] { app::get_background_image_data(app, "a.webp"); }),
             "Image file not found: \"" + full("a.webp") + "\"");
 
   FakeApp lost(std::nullopt, rt);
-  EXPECT_EQ(error_of([&] { lib::get_background_image_path(lost, "a.png"); }),
+  EXPECT_EQ(error_of([&] { app::get_background_image_path(lost, "a.png"); }),
             "Failed to get app data directory: unknown path");
 }
 
@@ -416,7 +416,7 @@ TEST_F(ImageCommands, DataReadsOnTheBlockingPool) {
   });
   holding.get_future().wait();
   FakeApp app(data_, rt);
-  auto answer = std::async(std::launch::async, [&] { return lib::get_background_image_data(app, "a.png"); });
+  auto answer = std::async(std::launch::async, [&] { return app::get_background_image_data(app, "a.png"); });
   EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
   release.set_value();
   EXPECT_EQ(answer.get(), "data:image/png;base64,YWJj");
