@@ -16,8 +16,9 @@ struct SchemaMigration {
   MigrationKind kind = MigrationKind::Up;
 };
 
-// The schema script of version 1. Its SHA-384 is stored in every database file, so it must not
-// change by a single byte (CR LF line ends and TAB indents included).
+// The schema script of version 1, the bytes of migrations/0001_create_tables.sql as the build
+// embeds them. Its SHA-384 is stored in every database file, so it must not change by a single
+// byte (CR LF line ends and TAB indents included).
 extern const std::string_view kCreateTablesSql;
 
 // The connection string the host registers its migrations under.

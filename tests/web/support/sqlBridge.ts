@@ -30,55 +30,15 @@
  */
 
 import Database from "better-sqlite3";
+import { readFileSync } from "node:fs";
+import { dirname, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 
-/** The schema migration, byte for byte as the host registers it. */
-export const MIGRATION_SQL = [
-  "CREATE TABLE IF NOT EXISTS `games` (",
-  "\t`id` integer PRIMARY KEY AUTOINCREMENT NOT NULL,",
-  "\t`snowflake` text NOT NULL,",
-  "\t`name` text NOT NULL,",
-  "\t`description` text,",
-  "\t`data` text,",
-  "\t`roster` text,",
-  "\t`created_at` text DEFAULT (CURRENT_TIMESTAMP),",
-  "\t`updated_at` text DEFAULT (CURRENT_TIMESTAMP)",
-  ");",
-  "--> statement-breakpoint",
-  "CREATE TABLE IF NOT EXISTS `players` (",
-  "\t`id` integer PRIMARY KEY AUTOINCREMENT NOT NULL,",
-  "\t`snowflake` text NOT NULL,",
-  "\t`name` text NOT NULL,",
-  "\t`data` text,",
-  "\t`created_at` text DEFAULT (CURRENT_TIMESTAMP),",
-  "\t`updated_at` text DEFAULT (CURRENT_TIMESTAMP)",
-  ");",
-  "--> statement-breakpoint",
-  "CREATE TABLE IF NOT EXISTS `rosters` (",
-  "\t`id` integer PRIMARY KEY AUTOINCREMENT NOT NULL,",
-  "\t`snowflake` text NOT NULL,",
-  "\t`name` text NOT NULL,",
-  "\t`description` text,",
-  "\t`allow` text,",
-  "\t`deny` text,",
-  "\t`opt_in` text,",
-  "\t`opt_out` text,",
-  "\t`created_at` text DEFAULT (CURRENT_TIMESTAMP),",
-  "\t`updated_at` text DEFAULT (CURRENT_TIMESTAMP)",
-  ");",
-  "--> statement-breakpoint",
-  "CREATE TABLE `scores` (",
-  "\t`id` integer PRIMARY KEY AUTOINCREMENT NOT NULL,",
-  "\t`snowflake` text NOT NULL,",
-  "\t`player` text NOT NULL,",
-  "\t`game` text NOT NULL,",
-  "\t`unit_id` integer NOT NULL,",
-  "\t`unit_type` text NOT NULL,",
-  "\t`datum` integer NOT NULL,",
-  "\t`created_at` text DEFAULT (CURRENT_TIMESTAMP),",
-  "\t`updated_at` text DEFAULT (CURRENT_TIMESTAMP)",
-  ");",
-  "",
-].join("\r\n");
+/** The schema migration, byte for byte as the host embeds it (the one copy of the text). */
+export const MIGRATION_SQL = readFileSync(
+  resolve(dirname(fileURLToPath(import.meta.url)), "../../../src/sql/migrations/0001_create_tables.sql"),
+  "utf8",
+);
 
 export const MAIN_DB = "sqlite:plexad.db";
 
