@@ -10,6 +10,7 @@
 #include "app/command_table.hpp"
 #include "shell/builder.hpp"
 #include "shell/context.hpp"
+#include "shell/thread_name.hpp"
 
 #if __has_include("sql/sql_plugin.hpp")
 #include "sql/sql_plugin.hpp"
@@ -37,6 +38,7 @@ struct ContextJob {
 
 void* build_context(void* p) {
   auto* job = static_cast<ContextJob*>(p);
+  shell::name_this_thread("gen-app-context");
   try {
     job->context = shell::build_application_context();
   } catch (const std::exception& e) {
@@ -59,7 +61,6 @@ shell::ApplicationContext context_on_own_thread() {
   int rc = pthread_create(&thread, &attr, &build_context, &job);
   pthread_attr_destroy(&attr);
   if (rc != 0) fail_start(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
-  pthread_setname_np(thread, "gen-app-context");
   pthread_join(thread, nullptr);
   if (job.panicked || !job.context) {
     fail_start("the generated application context panicked during creation" +

@@ -1,8 +1,8 @@
 #include "shell/runtime.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
+
+#include "shell/thread_name.hpp"
 
 namespace shell {
 
@@ -10,8 +10,7 @@ ThreadPool::ThreadPool(std::string name, std::size_t threads) : name_(std::move(
   threads_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) {
     threads_.emplace_back([this, i] {
-      std::string n = (name_ + "-" + std::to_string(i)).substr(0, 15);
-      pthread_setname_np(pthread_self(), n.c_str());
+      name_this_thread(name_ + "-" + std::to_string(i));
       run();
     });
   }

@@ -1,9 +1,8 @@
 #include "sql/pool.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
 
+#include "shell/thread_name.hpp"
 #include "sql/errors.hpp"
 
 namespace sql {
@@ -20,7 +19,7 @@ Lease::~Lease() {
 std::shared_ptr<Pool> Pool::create(std::filesystem::path file, PoolSettings settings) {
   std::shared_ptr<Pool> pool(new Pool(std::move(file), settings));
   pool->reaper_ = std::thread([p = pool.get()] {
-    pthread_setname_np(pthread_self(), "plx-sql-reaper");
+    shell::name_this_thread("plx-sql-reaper");
     p->reap();
   });
   return pool;

@@ -12,6 +12,7 @@
 
 #include "app/base64.hpp"
 #include "app/command_error.hpp"
+#include "app/log.hpp"
 #include "app/quoted.hpp"
 #include "shell/app_handle.hpp"
 #include "shell/runtime.hpp"
@@ -20,12 +21,6 @@ namespace fs = std::filesystem;
 
 namespace app {
 namespace {
-
-void log_line(std::string line) {
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
 
 bool has_control(std::string_view text) {
   for (unsigned char c : text) {
@@ -37,7 +32,7 @@ bool has_control(std::string_view text) {
 // The start line repeats the name as given; one holding control characters is written in its
 // quoted form so that a page cannot break or forge log lines with it.
 void log_start(const char* what, const std::string& name) {
-  log_line(what + (has_control(name) ? app::quoted(name) : name));
+  out_line(what + (has_control(name) ? app::quoted(name) : name));
 }
 
 std::string os_error(int code) {
@@ -212,7 +207,7 @@ std::string save(const std::optional<fs::path>& data_dir, const std::string& fil
     throw CommandError("Failed to write image file: " + os_error(err));
   }
   const std::string full = utf8_lossy(file.string());
-  log_line("Background image saved to: " + app::quoted(full));
+  out_line("Background image saved to: " + app::quoted(full));
   return full;
 }
 
@@ -226,7 +221,7 @@ void remove(const std::optional<fs::path>& data_dir, const std::string& file_nam
     if (is_missing(err)) return;
     throw CommandError("Failed to delete image file: " + os_error(err));
   }
-  log_line("Background image deleted: " + app::quoted(utf8_lossy(file.string())));
+  out_line("Background image deleted: " + app::quoted(utf8_lossy(file.string())));
 }
 
 std::string path(const std::optional<fs::path>& data_dir, const std::string& file_name) {
@@ -261,7 +256,7 @@ std::string data_url(const std::optional<fs::path>& data_dir, const std::string&
   url += mime;
   url += ";base64,";
   base64_encode_append(url, bytes);
-  log_line("Generated data URL with length: " + std::to_string(url.size()));
+  out_line("Generated data URL with length: " + std::to_string(url.size()));
   return url;
 }
 
