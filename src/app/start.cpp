@@ -11,12 +11,8 @@
 #include "shell/builder.hpp"
 #include "shell/context.hpp"
 #include "shell/thread_name.hpp"
-
-#if __has_include("sql/sql_plugin.hpp")
-#include "sql/sql_plugin.hpp"
 #include "sql/schema.hpp"
-#define PLEXADROME_HAVE_SQL 1
-#endif
+#include "sql/sql_plugin.hpp"
 
 namespace app {
 
@@ -73,10 +69,8 @@ shell::ApplicationContext context_on_own_thread() {
 
 void start() {
   shell::Builder builder;
-#ifdef PLEXADROME_HAVE_SQL
-  builder.plugin(sql::SqlPluginBuilder().add_migrations("sqlite:plexad.db", sql::host_migrations()).build());
-#endif
-  builder.invoke_handler(CommandDispatcher());
+  builder.plugin(sql::SqlPluginBuilder().add_migrations(std::string(sql::kMainDatabase), sql::host_migrations()).build());
+  builder.commands(command_table());
   shell::ApplicationContext context = context_on_own_thread();
   std::unique_ptr<shell::Application> app;
   try {

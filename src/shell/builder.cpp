@@ -7,8 +7,8 @@ Builder& Builder::plugin(PluginPtr p) {
   return *this;
 }
 
-Builder& Builder::invoke_handler(CommandHandler handler) {
-  handler_ = std::move(handler);
+Builder& Builder::commands(OperationTable table) {
+  commands_ = std::move(table);
   return *this;
 }
 

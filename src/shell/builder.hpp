@@ -6,6 +6,7 @@
 
 #include "shell/context.hpp"
 #include "shell/core.hpp"
+#include "shell/operation.hpp"
 #include "shell/plugin.hpp"
 
 namespace shell {
@@ -29,13 +30,14 @@ class Builder {
  public:
   // Registering a plugin replaces an earlier one of the same name.
   Builder& plugin(PluginPtr p);
-  Builder& invoke_handler(CommandHandler handler);
+  // The application's commands; names match exactly (case-sensitive, whole name).
+  Builder& commands(OperationTable table);
   // Implemented by the platform backend. Throws ShellError on failure.
   std::unique_ptr<Application> build(ApplicationContext context);
 
  private:
   std::vector<PluginPtr> plugins_;
-  CommandHandler handler_;
+  OperationTable commands_;
 };
 
 }  // namespace shell

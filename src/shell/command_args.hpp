@@ -43,4 +43,14 @@ std::string json_type_mismatch(const Json& found, std::string_view expected);
 // "invalid args `key` for command `command`: detail"
 std::string argument_error_text(std::string_view command, std::string_view key, std::string_view detail);
 
+// The name a call's argument errors give it: a command by its own name, a plugin operation by
+// the operation alone ("plugin:window|set_fullscreen" reads as "set_fullscreen").
+std::string_view argument_error_name(std::string_view call_name);
+
+// Reads one argument of a call by the rules above.
+template <class T>
+T read_arg(const CommandRequest& req, std::string_view key) {
+  return read_command_arg<T>(req.payload, argument_error_name(req.name), key);
+}
+
 }  // namespace shell

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shell/ipc.hpp"
+#include "shell/operation.hpp"
 
 namespace shell {
 
@@ -29,5 +30,24 @@ class Plugin {
   virtual void on_window_destroyed(const std::string& /*label*/) {}
 };
 using PluginPtr = std::shared_ptr<Plugin>;
+
+// A plugin whose operations are one table: handle() finds the entry and runs it.
+class TablePlugin : public Plugin {
+ public:
+  std::string name() const final { return name_; }
+  bool handle(const std::string& operation, CommandRequest& req) override;
+  const OperationTable& operations() const { return operations_; }
+
+ protected:
+  TablePlugin(std::string name, OperationTable operations)
+      : name_(std::move(name)), operations_(std::move(operations)) {}
+
+  // Runs one entry: by default where the entry says, with the shell's own texts.
+  virtual void run(const Operation& entry, CommandRequest& req);
+
+ private:
+  std::string name_;
+  OperationTable operations_;
+};
 
 }  // namespace shell

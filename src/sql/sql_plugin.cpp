@@ -10,55 +10,44 @@ namespace sql {
 
 namespace {
 
-// Rejects the call if the task that should answer it is dropped unrun (runtime shut down), so
-// the page always gets exactly one answer.
-struct AnswerGuard {
-  shell::ReplyPtr reply;
-  ~AnswerGuard() {
-    if (reply && !reply->settled()) reply->reject("the SQL operation was cancelled");
+shell::OperationTable sql_operations(const std::shared_ptr<SqlService>& service) {
+  shell::OperationTable table;
+  for (const char* op : {"load", "select", "execute", "close"}) {
+    table.push_back({op,
+                     [service, op](shell::CommandRequest& r) -> shell::Json {
+                       return service->call(op, r.payload, r.app->app_data_dir());
+                     },
+                     shell::RunsOn::worker});
   }
-};
+  return table;
+}
 
-class SqlPlugin final : public shell::Plugin {
+class SqlPlugin final : public shell::TablePlugin {
  public:
-  explicit SqlPlugin(std::map<std::string, std::vector<SchemaMigration>> migrations)
-      : service_(std::make_shared<SqlService>(std::move(migrations))) {}
-
-  std::string name() const override { return "sql"; }
+  explicit SqlPlugin(std::shared_ptr<SqlService> service)
+      : TablePlugin("sql", sql_operations(service)), service_(std::move(service)) {}
 
   void initialize(shell::AppHandle& app) override {
     app_ = &app;
     app.runtime();  // the runtime exists before the first page calls
   }
 
-  bool handle(const std::string& operation, shell::CommandRequest& req) override {
-    if (!SqlService::is_operation(operation)) return false;
-    if (!req.reply) return true;  // nobody to answer
-    auto guard = std::make_shared<AnswerGuard>();
-    guard->reply = req.reply;
-    shell::AppHandle* app = req.app ? req.app : app_;
-    if (!app) {
-      req.reply->reject("the SQL plugin is not initialised");
-      return true;
-    }
-    try {
-      app->runtime().spawn([service = service_, app, operation, payload = req.payload, guard] {
-        const auto& reply = guard->reply;
-        try {
-          reply->resolve(service->call(operation, payload, app->app_data_dir()));
-        } catch (const std::exception& e) {
-          reply->reject(e.what());
-        } catch (...) {
-          reply->reject("unexpected failure in the SQL plugin");
-        }
-      });
-    } catch (const std::exception& e) {
-      req.reply->reject(std::string("could not start the SQL operation: ") + e.what());
-    }
-    return true;
-  }
-
   void on_exit() override { service_->close_all(); }
+
+ protected:
+  void run(const shell::Operation& entry, shell::CommandRequest& req) override {
+    if (!req.reply) return;  // nobody to answer
+    if (!req.app) req.app = app_;
+    if (!req.app) {
+      req.reply->reject("the SQL plugin is not initialised");
+      return;
+    }
+    // A task dropped unrun (runtime shut down) still answers, so the page always gets exactly
+    // one answer.
+    shell::run_operation(entry, std::move(req),
+                         shell::RunnerTexts("unexpected failure in the SQL plugin",
+                                            "could not start the SQL operation: ", "the SQL operation was cancelled"));
+  }
 
  private:
   std::shared_ptr<SqlService> service_;
@@ -73,6 +62,8 @@ SqlPluginBuilder& SqlPluginBuilder::add_migrations(std::string db, std::vector<S
   return *this;
 }
 
-shell::PluginPtr SqlPluginBuilder::build() { return std::make_shared<SqlPlugin>(std::move(migrations_)); }
+shell::PluginPtr SqlPluginBuilder::build() {
+  return std::make_shared<SqlPlugin>(std::make_shared<SqlService>(std::move(migrations_)));
+}
 
 }  // namespace sql

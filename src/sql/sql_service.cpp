@@ -176,10 +176,6 @@ RowShape SqlService::row_shape(const shell::Payload& args) {
   throw SqlError("unknown row shape " + *shape + ", expected objects or arrays");
 }
 
-bool SqlService::is_operation(std::string_view op) {
-  return op == "load" || op == "select" || op == "execute" || op == "close";
-}
-
 Json SqlService::call(std::string_view op, const shell::Payload& args, const std::optional<fs::path>& data_dir) {
   using shell::read_command_arg;
   if (op == "load") return load(read_command_arg<std::string>(args, op, "db"), data_dir);

@@ -39,8 +39,6 @@ class SqlService {
   std::string call_envelope(std::string_view operation, const shell::Payload& args,
                             const std::optional<std::filesystem::path>& data_dir);
 
-  static bool is_operation(std::string_view operation);
-
   // Closes every open database and waits until their connections are closed.
   void close_all();
 

@@ -3,6 +3,7 @@
 #include "app/command_error.hpp"
 #include "app/log.hpp"
 #include "app/quoted.hpp"
+#include "shell/command_args.hpp"
 
 namespace app {
 
@@ -59,6 +60,20 @@ void create_display_window(shell::AppHandle& app, const std::optional<std::strin
     if (ev == shell::WindowEvent::CloseRequested) out_line("Display window closed");
   };
   if (auto err = app.create_window(spec, on_event)) throw CommandError(*err);
+}
+
+shell::OperationTable display_window_commands() {
+  using shell::read_arg;
+  return {{"create_display_window",
+           [](shell::CommandRequest& r) -> shell::Json {
+             auto game = read_arg<std::optional<std::string>>(r, "game");
+             auto index = read_arg<std::optional<std::uint32_t>>(r, "displayIndex");
+             auto width = read_arg<std::uint32_t>(r, "width");
+             auto height = read_arg<std::uint32_t>(r, "height");
+             create_display_window(*r.app, game, index, width, height);
+             return nullptr;
+           },
+           shell::RunsOn::worker}};
 }
 
 }  // namespace app

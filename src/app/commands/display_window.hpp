@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/app_handle.hpp"
+#include "shell/operation.hpp"
 
 namespace app {
 
@@ -26,5 +27,8 @@ std::string percent_encode(std::string_view text);
 void create_display_window(shell::AppHandle& app, const std::optional<std::string>& game,
                            const std::optional<std::uint32_t>& display_index, std::uint32_t width,
                            std::uint32_t height);
+
+// create_display_window {game?, displayIndex?, width, height}, on a runtime worker.
+shell::OperationTable display_window_commands();
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "app/log.hpp"
 #include "app/quoted.hpp"
 #include "shell/app_handle.hpp"
+#include "shell/command_args.hpp"
 #include "shell/runtime.hpp"
 
 namespace fs = std::filesystem;
@@ -279,6 +280,36 @@ std::string get_background_image_data(shell::AppHandle& app, const std::string& 
   return images::data_url(app.app_data_dir(), file_name, [&app](std::function<std::string()> read) {
     return app.runtime().run_blocking(std::move(read));
   });
+}
+
+shell::OperationTable image_file_commands() {
+  using shell::read_arg;
+  using shell::RunsOn;
+  return {
+      {"save_background_image",
+       [](shell::CommandRequest& r) -> shell::Json {
+         auto file = read_arg<std::string>(r, "fileName");
+         auto data = read_arg<std::string>(r, "imageData");
+         return save_background_image(*r.app, file, data);
+       },
+       RunsOn::worker},
+      {"delete_background_image",
+       [](shell::CommandRequest& r) -> shell::Json {
+         delete_background_image(*r.app, read_arg<std::string>(r, "fileName"));
+         return nullptr;
+       },
+       RunsOn::worker},
+      {"get_background_image_path",
+       [](shell::CommandRequest& r) -> shell::Json {
+         return get_background_image_path(*r.app, read_arg<std::string>(r, "fileName"));
+       },
+       RunsOn::worker},
+      {"get_background_image_data",
+       [](shell::CommandRequest& r) -> shell::Json {
+         return get_background_image_data(*r.app, read_arg<std::string>(r, "fileName"));
+       },
+       RunsOn::worker},
+  };
 }
 
 }  // namespace app

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/operation.hpp"
+
 namespace shell {
 class AppHandle;
 }
@@ -19,6 +21,10 @@ void delete_background_image(shell::AppHandle& app, const std::string& file_name
 std::string get_background_image_path(shell::AppHandle& app, const std::string& file_name);
 // The whole file read on the runtime's blocking pool, answered as a data URL.
 std::string get_background_image_data(shell::AppHandle& app, const std::string& file_name);
+
+// save_background_image, delete_background_image, get_background_image_path and
+// get_background_image_data, each on a runtime worker.
+shell::OperationTable image_file_commands();
 
 // The folder every command uses: the per-user data folder, then "images".
 std::filesystem::path images_dir(const std::filesystem::path& data_dir);

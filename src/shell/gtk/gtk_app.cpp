@@ -109,8 +109,8 @@ class ScriptReply final : public Reply {
 
 class GtkApp final : public Application, public WindowOps, public AppHandle {
  public:
-  GtkApp(ApplicationContext context, std::vector<PluginPtr> plugins, CommandHandler handler)
-      : context_(std::move(context)), core_(context_, std::move(plugins), std::move(handler)) {}
+  GtkApp(ApplicationContext context, std::vector<PluginPtr> plugins, OperationTable commands)
+      : context_(std::move(context)), core_(context_, std::move(plugins), std::move(commands)) {}
 
   void build() {
     if (!gtk_init_check(nullptr, nullptr)) throw ShellError("failed to initialise GTK: no display available");
@@ -471,7 +471,7 @@ class GtkApp final : public Application, public WindowOps, public AppHandle {
 }  // namespace
 
 std::unique_ptr<Application> Builder::build(ApplicationContext context) {
-  auto app = std::make_unique<GtkApp>(std::move(context), std::move(plugins_), std::move(handler_));
+  auto app = std::make_unique<GtkApp>(std::move(context), std::move(plugins_), std::move(commands_));
   app->build();
   return app;
 }

@@ -2,26 +2,29 @@
 
 #include "app/command_table.hpp"
 #include "app/commands/display_window.hpp"
+#include "shell/operation.hpp"
 
 using shell::Json;
 
 namespace {
 
-std::string call(const app::CommandDispatcher& d, const std::string& name, shell::Payload payload, bool* handled = nullptr) {
+std::string call(const shell::OperationTable& table, const std::string& name, shell::Payload payload,
+                 bool* handled = nullptr) {
   std::string out;
   shell::CommandRequest req;
   req.name = name;
   req.payload = std::move(payload);
   req.reply = std::make_shared<shell::CallbackReply>([&](std::string env) { out = std::move(env); });
-  bool h = d(req);
-  if (handled) *handled = h;
+  const shell::Operation* entry = shell::find_operation(table, name);
+  if (handled) *handled = entry != nullptr;
+  if (entry) shell::run_operation(*entry, std::move(req), shell::RunnerTexts("command " + name + " failed"));
   return out;
 }
 
 }  // namespace
 
 TEST(Greet, AnswersAtOnceAndRefusesBadArguments) {
-  app::CommandDispatcher d;
+  const auto d = app::command_table();
   struct Case { const char* payload; const char* envelope; };
   const Case cases[] = {
       {R"({"name":"Ada"})", R"({"ok":true,"value":"Hello, Ada! Welcome to Plexadrome!"})"},
@@ -34,8 +37,8 @@ TEST(Greet, AnswersAtOnceAndRefusesBadArguments) {
   for (const auto& c : cases) EXPECT_EQ(call(d, "greet", Json::parse(c.payload)), c.envelope) << c.payload;
 }
 
-TEST(Dispatcher, UnknownNamesAreNotHandled) {
-  app::CommandDispatcher d;
+TEST(CommandTable, UnknownNamesAreNotHandled) {
+  const auto d = app::command_table();
   for (const char* name : {"Greet", "greet ", "plugin:sql|load", "", "create_display_Window"}) {
     bool handled = true;
     EXPECT_EQ(call(d, name, Json::object(), &handled), "") << name;
@@ -43,9 +46,9 @@ TEST(Dispatcher, UnknownNamesAreNotHandled) {
   }
 }
 
-TEST(Dispatcher, FirstFailingArgumentInReadOrderIsReported) {
+TEST(CommandTable, FirstFailingArgumentInReadOrderIsReported) {
   // Without an application the asynchronous entries run inline, so the reading order shows.
-  app::CommandDispatcher d;
+  const auto d = app::command_table();
   struct Case { const char* payload; const char* error; };
   const Case cases[] = {
       {R"({"width":1024.5,"height":800})", "invalid args `width` for command `create_display_window`: invalid type: floating point `1024.5`, expected u32"},

@@ -61,11 +61,9 @@ shell::ApplicationContext test_context() {
 struct CoreFixture : ::testing::Test {
   shell::ApplicationContext ctx = test_context();
   FakeWindows windows;
-  shell::Core core{ctx, {std::make_shared<EchoPlugin>()}, [](shell::CommandRequest& r) {
-                     if (r.name != "greet") return false;
-                     r.reply->resolve("hi");
-                     return true;
-                   }};
+  shell::Core core{ctx,
+                   {std::make_shared<EchoPlugin>()},
+                   {{"greet", [](shell::CommandRequest&) -> Json { return "hi"; }, shell::RunsOn::main_thread}}};
   void SetUp() override { core.attach(&windows, nullptr); }
 
   std::string call(const std::string& name, Json args = Json::object(), const std::string& label = "main",

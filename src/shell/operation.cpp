@@ -1,0 +1,60 @@
+#include "shell/operation.hpp"
+
+#include <exception>
+#include <memory>
+
+#include "shell/app_handle.hpp"
+#include "shell/runtime.hpp"
+
+namespace shell {
+
+namespace {
+
+void settle(const Operation& entry, CommandRequest& req, const std::string& failed) {
+  try {
+    req.reply->resolve(entry.body(req));
+  } catch (const std::exception& e) {
+    req.reply->reject(e.what());
+  } catch (...) {
+    req.reply->reject(failed);
+  }
+}
+
+// A call waiting for its worker. Dropped unrun, it answers the cancellation text.
+struct PendingCall {
+  CommandRequest req;
+  std::string cancelled;
+  ~PendingCall() {
+    if (!cancelled.empty() && !req.reply->settled()) req.reply->reject(cancelled);
+  }
+};
+
+}  // namespace
+
+const Operation* find_operation(const OperationTable& table, std::string_view name) {
+  for (const auto& entry : table) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+void run_operation(const Operation& entry, CommandRequest req, const RunnerTexts& texts) {
+  if (!req.reply) return;
+  if (entry.thread == RunsOn::main_thread || !req.app) {
+    settle(entry, req, texts.failed);
+    return;
+  }
+  Runtime& runtime = req.app->runtime();
+  auto pending = std::make_shared<PendingCall>();
+  pending->req = std::move(req);
+  pending->cancelled = texts.cancelled;
+  try {
+    // The table outlives every task, so the entry is carried by address.
+    runtime.spawn([e = &entry, pending, failed = texts.failed] { settle(*e, pending->req, failed); });
+  } catch (const std::exception& err) {
+    if (texts.not_started.empty()) throw;
+    pending->req.reply->reject(texts.not_started + err.what());
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,49 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/ipc.hpp"
+
+namespace shell {
+
+// Where an operation's body runs.
+enum class RunsOn {
+  main_thread,  // answered before the dispatch returns: quick bodies that wait for nothing
+  worker,       // a task of the async runtime
+};
+
+// One entry of an operation table: a command of the application or an operation of a plugin.
+// The body reads its arguments in declared order (the first refused one answers the call) and
+// answers a JSON value, or throws: what() is the text the page's promise rejects with.
+struct Operation {
+  std::string name;
+  std::function<Json(CommandRequest&)> body;
+  RunsOn thread = RunsOn::worker;
+};
+using OperationTable = std::vector<Operation>;
+
+// The entry of exactly that name (case-sensitive, whole name), or nullptr.
+const Operation* find_operation(const OperationTable& table, std::string_view name);
+
+// The answers the runner gives on its own, when the body gives none.
+struct RunnerTexts {
+  explicit RunnerTexts(std::string failed_text, std::string not_started_text = {}, std::string cancelled_text = {})
+      : failed(std::move(failed_text)),
+        not_started(std::move(not_started_text)),
+        cancelled(std::move(cancelled_text)) {}
+
+  std::string failed;       // the body threw something that is not a std::exception
+  std::string not_started;  // the task could not be queued: this text, then the error's;
+                            // empty lets the error reach the caller
+  std::string cancelled;    // the queued task was dropped unrun (the runtime stopped); empty
+                            // leaves it to the reply's own answer
+};
+
+// Runs the body where the entry says (inline when the request has no application) and settles
+// req.reply exactly once with the body's value or error text. A request without a reply is
+// dropped.
+void run_operation(const Operation& entry, CommandRequest req, const RunnerTexts& texts);
+
+}  // namespace shell
