@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the SQL plugin tests: a fake application with its own runtime, a fresh
+// Shared by the SQL plugin tests: the fake application with its own runtime, a fresh
 // XDG_DATA_HOME per test, and a synchronous way to call plugin operations.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/app_handle.hpp"
+#include "fake_app.hpp"
 #include "shell/ipc.hpp"
 #include "shell/json.hpp"
 #include "shell/runtime.hpp"
@@ -23,24 +23,6 @@ namespace sqltest {
 
 namespace fs = std::filesystem;
 using shell::Json;
-
-class FakeApp final : public shell::AppHandle {
- public:
-  FakeApp() : runtime_(8, 2) {}
-  std::optional<fs::path> app_data_dir() const override {
-    return shell::user_data_dir(getenv("XDG_DATA_HOME"), getenv("HOME"), id_);
-  }
-  const std::string& identifier() const override { return id_; }
-  shell::Runtime& runtime() override { return runtime_; }
-  std::optional<std::string> create_window(const shell::WindowSpec&, std::function<void(shell::WindowEvent)>) override {
-    return "no windows here";
-  }
-  void emit(const std::string&, const Json&) override {}
-
- private:
-  std::string id_ = "kordo";
-  shell::Runtime runtime_;
-};
 
 struct Answer {
   bool ok = false;
@@ -156,7 +138,7 @@ class SqlPluginTest : public ::testing::Test {
   }
 
   fs::path root_;
-  FakeApp app_;
+  fakes::FakeApp app_;
   shell::PluginPtr plugin_;
 };
 

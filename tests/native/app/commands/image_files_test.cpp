@@ -16,7 +16,7 @@
 #include "app/base64.hpp"
 #include "app/command_error.hpp"
 #include "app/commands/image_files.hpp"
-#include "shell/app_handle.hpp"
+#include "fake_app.hpp"
 #include "shell/runtime.hpp"
 
 namespace fs = std::filesystem;
@@ -82,24 +82,7 @@ std::string stdout_of(F&& f) {
   return testing::internal::GetCapturedStdout();
 }
 
-// A minimal application: only the data folder and the runtime are used by the image commands.
-class FakeApp : public shell::AppHandle {
- public:
-  FakeApp(std::optional<fs::path> dir, shell::Runtime& rt) : dir_(std::move(dir)), rt_(rt) {}
-  std::optional<fs::path> app_data_dir() const override { return dir_; }
-  const std::string& identifier() const override { return id_; }
-  shell::Runtime& runtime() override { return rt_; }
-  std::optional<std::string> create_window(const shell::WindowSpec&,
-                                           std::function<void(shell::WindowEvent)>) override {
-    return "no windows here";
-  }
-  void emit(const std::string&, const shell::Json&) override {}
-
- private:
-  std::optional<fs::path> dir_;
-  std::string id_ = "kordo";
-  shell::Runtime& rt_;
-};
+using fakes::FakeApp;
 
 }  // namespace
 
