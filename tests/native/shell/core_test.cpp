@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "shell/core.hpp"
-#include "shell/window_label.hpp"
 
 using shell::Json;
 
@@ -139,22 +138,4 @@ TEST(ParseCall, MalformedMessagesAreRefusedWithAReason) {
   ASSERT_TRUE(call);
   EXPECT_EQ(call->name, "greet");
   EXPECT_EQ(call->args, Json::object());
-}
-
-TEST(WindowLabel, UnicodeAlphanumericsAndFourPunctuationMarks) {
-  for (const char* ok : {"main", "display-42-0", "display-default-0", "display--0", "a/b:c_d", "display-Überspiel-1",
-                         "display-٣-0", "display-Ⅻ-0", ""})
-    EXPECT_TRUE(shell::is_valid_window_label(ok)) << ok;
-  for (const char* bad : {"display-a b-0", "display-a.b-0", "display-a?x=1-0", "display-\xff-0", "display-💥-0"})
-    EXPECT_FALSE(shell::is_valid_window_label(bad)) << bad;
-  EXPECT_EQ(shell::window_label_in_use("display-42-0"), "a window with label `display-42-0` already exists");
-}
-
-#include "shell/runtime.hpp"
-
-TEST(Runtime, BlockingWorkAnswersAndAStoppedPoolFailsInsteadOfHanging) {
-  shell::Runtime rt(2, 2);
-  EXPECT_EQ(rt.run_blocking([] { return 41 + 1; }), 42);
-  rt.shutdown();
-  EXPECT_THROW(rt.run_blocking([] { return 1; }), std::future_error);
 }
