@@ -1,0 +1,120 @@
+#include "shell/gtk/bridge.hpp"
+
+#include <memory>
+#include <string_view>
+
+#include "shell/core.hpp"
+#include "shell/gtk/gtk_app.hpp"
+#include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/scheme.hpp"
+#include "shell/gtk/window.hpp"
+#include "shell/ipc.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+constexpr const char* kMessageHandler = "plexadrome";
+
+// @HANDLER@ is the message handler's name, @LABEL@ the window's label as a JSON string.
+constexpr std::string_view kBridgeScript = R"js((() => {
+  const handler = window.webkit.messageHandlers.@HANDLER@;
+  const sinks = new Set();
+  const api = {
+    label: @LABEL@,
+    post: (message) => handler.postMessage(message),
+    subscribe: (fn) => { sinks.add(fn); },
+    __deliver: (event, payload) => {
+      for (const fn of sinks) { try { fn(event, payload); } catch (e) { console.error(e); } }
+    },
+  };
+  Object.defineProperty(window, '__plexadromeIpc', { value: Object.freeze(api) });
+})();
+)js";
+
+void replace(std::string& text, std::string_view placeholder, const std::string& value) {
+  text.replace(text.find(placeholder), placeholder.size(), value);
+}
+
+using ReplyRef = Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+
+// A reply to one script message. It may be settled from any thread; WebKit is only touched,
+// and its references only released, on the main thread.
+class ScriptReply final : public Reply {
+ public:
+  ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
+  ~ScriptReply() override {
+    if (!settled()) reject("the host dropped this call without an answer");
+  }
+
+ protected:
+  void deliver(std::string envelope) override {
+    run_on_main([reply = std::move(reply_), context = std::move(context_), envelope = std::move(envelope)] {
+      const auto value = adopt(jsc_value_new_string(context.get(), envelope.c_str()));
+      webkit_script_message_reply_return_value(reply.get(), value.get());
+    });
+  }
+
+ private:
+  ReplyRef reply_;
+  GObjectPtr<JSCContext> context_;
+};
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           WindowRecord* rec) {
+  auto out = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value));
+  if (!jsc_value_is_string(value)) {
+    out->reject("invalid IPC message: expected text");
+    return TRUE;
+  }
+  const Owned<char, g_free> text(jsc_value_to_string(value));
+  std::string error;
+  auto call = parse_call(text ? text.get() : "", error);
+  if (!call) {
+    out->reject(error);
+    return TRUE;
+  }
+  CommandRequest req;
+  req.name = std::move(call->name);
+  req.payload = std::move(call->args);
+  req.window.label = rec->label;
+  req.window.trusted_origin = is_app_uri(webkit_web_view_get_uri(rec->view.get()));
+  req.app = &rec->app;
+  req.reply = out;
+  rec->app.core().dispatch(std::move(req));
+  return TRUE;
+}
+
+}  // namespace
+
+std::string bridge_script(const std::string& label) {
+  std::string script(kBridgeScript);
+  replace(script, "@HANDLER@", kMessageHandler);
+  replace(script, "@LABEL@", Json(label).dump(-1, ' ', true));
+  return script;
+}
+
+SignalConnection install_bridge(WindowRecord& rec) {
+  WebKitUserContentManager* content = rec.content.get();
+  const Owned<WebKitUserScript, webkit_user_script_unref> script(
+      webkit_user_script_new(bridge_script(rec.label).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
+  SignalConnection connection(content, (std::string("script-message-with-reply-received::") + kMessageHandler).c_str(),
+                              &on_script_message, &rec);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
+  return connection;
+}
+
+void deliver_event(WebKitWebView* view, const std::string& event, const std::string& payload_json) {
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&b, "{sv}", "event", g_variant_new_string(event.c_str()));
+  g_variant_builder_add(&b, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
+  webkit_web_view_call_async_javascript_function(
+      view, "window.__plexadromeIpc && window.__plexadromeIpc.__deliver(event, payload);", -1,
+      g_variant_builder_end(&b), nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace shell::gtk
