@@ -40,9 +40,9 @@ std::string brotli(const std::string& plain) {
   std::size_t size = BrotliEncoderMaxCompressedSize(plain.size());
   if (size == 0) size = plain.size() + 1024;  // max size is 0 only for absurdly large inputs
   std::string out(size, '\0');
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                             plain.size(), reinterpret_cast<const std::uint8_t*>(plain.data()),
-                             &size, reinterpret_cast<std::uint8_t*>(out.data())))
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, plain.size(),
+                             reinterpret_cast<const std::uint8_t*>(plain.data()), &size,
+                             reinterpret_cast<std::uint8_t*>(out.data())))
     throw std::runtime_error("brotli compression failed");
   out.resize(size);
   return out;
@@ -176,11 +176,9 @@ void run(const fs::path& dist, const fs::path& app_json, const fs::path& icons, 
     << "#include \"shell/context.hpp\"\n\n"
     << "using namespace std::string_view_literals;\n\n"
     << "namespace shell {\nnamespace {\n\n";
-  o << "// " << entries.size() << " files, " << plain_total << " bytes plain, " << streams.size()
-    << " streams\n";
+  o << "// " << entries.size() << " files, " << plain_total << " bytes plain, " << streams.size() << " streams\n";
   o << "const std::string_view kStreams[] = {\n";
-  for (std::size_t i = 0; i < streams.size(); ++i)
-    o << "  /* " << i << " */ " << literal(streams[i], 96) << "sv,\n";
+  for (std::size_t i = 0; i < streams.size(); ++i) o << "  /* " << i << " */ " << literal(streams[i], 96) << "sv,\n";
   o << "};\n\n";
   o << "const AssetEntry kEntries[] = {\n";
   for (const auto& [key, s] : entries) o << "  {" << literal(key) << "sv, " << s << "},\n";
@@ -258,7 +256,8 @@ void run(const fs::path& dist, const fs::path& app_json, const fs::path& icons, 
     }
   }
   o << "};\n"
-    << "  static constexpr Row rows[] = {\n" << rows.str() << "  };\n"
+    << "  static constexpr Row rows[] = {\n"
+    << rows.str() << "  };\n"
     << "  c.grants.reserve(std::size(rows));\n"
     << "  for (const auto& r : rows) {\n"
     << "    CapabilityGrant g{std::string(r.operation), {}};\n"
@@ -281,9 +280,8 @@ void run(const fs::path& dist, const fs::path& app_json, const fs::path& icons, 
     if (!out) throw std::runtime_error("cannot write " + tmp.string());
   }
   fs::rename(tmp, out_path);
-  std::cout << "gen_assets: " << entries.size() << " entries, " << streams.size() << " streams, "
-            << plain_total << " bytes plain, " << hashes.size() << " scripts, " << grants.size()
-            << " grants\n";
+  std::cout << "gen_assets: " << entries.size() << " entries, " << streams.size() << " streams, " << plain_total
+            << " bytes plain, " << hashes.size() << " scripts, " << grants.size() << " grants\n";
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ WebKitWebView* g_view = nullptr;
 std::string g_dist;
 
 const char* content_type(const std::string& path) {
-  auto ends = [&](const char* s) { return path.size() >= strlen(s) && path.compare(path.size() - strlen(s), std::string::npos, s) == 0; };
+  auto ends = [&](const char* s) {
+    return path.size() >= strlen(s) && path.compare(path.size() - strlen(s), std::string::npos, s) == 0;
+  };
   if (ends(".html")) return "text/html";
   if (ends(".js")) return "text/javascript";
   if (ends(".css")) return "text/css";
@@ -43,8 +45,8 @@ void on_scheme(WebKitURISchemeRequest* request, gpointer) {
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
-  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value),
-                                          R"({"ok":true,"value":"Hello, Ada! Welcome to Plexadrome!"})");
+  JSCValue* answer =
+      jsc_value_new_string(jsc_value_get_context(value), R"({"ok":true,"value":"Hello, Ada! Welcome to Plexadrome!"})");
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
   return TRUE;

@@ -174,8 +174,8 @@ int main() {
               kSelectRuns);
   std::printf("%-44s %10.3f %10.3f %6.2fx   (answer %zu bytes; envelope text alone %.3f ms)\n",
               "select 1000 score rows, envelope text out", se, sb, se / sb, bytes, sd);
-  std::printf("%-44s %10.3f %10.3f %6.2fx   (%d runs, envelope text out)\n", "insert 1000 rows, one call each", ip,
-              ib, ip / ib, kInsertRuns);
+  std::printf("%-44s %10.3f %10.3f %6.2fx   (%d runs, envelope text out)\n", "insert 1000 rows, one call each", ip, ib,
+              ip / ib, kInsertRuns);
 
   sql.close_all();
   std::error_code ec;

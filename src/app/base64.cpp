@@ -106,8 +106,8 @@ std::string base64_decode(std::string_view text) {
     const unsigned char last = g[tail - 1];
     const std::uint8_t unused_bits = tail == 2 ? 0x0f : 0x03;
     if (kTable[last] & unused_bits) {
-      throw Base64Error("Invalid last symbol " + std::to_string(last) + ", offset " +
-                        std::to_string(pad_start - 1) + ".");
+      throw Base64Error("Invalid last symbol " + std::to_string(last) + ", offset " + std::to_string(pad_start - 1) +
+                        ".");
     }
   }
   std::uint32_t v = (kTable[g[0]] << 18) | (kTable[g[1]] << 12);

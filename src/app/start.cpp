@@ -69,7 +69,8 @@ shell::ApplicationContext context_on_own_thread() {
 
 void start() {
   shell::Builder builder;
-  builder.plugin(sql::SqlPluginBuilder().add_migrations(std::string(sql::kMainDatabase), sql::host_migrations()).build());
+  builder.plugin(
+      sql::SqlPluginBuilder().add_migrations(std::string(sql::kMainDatabase), sql::host_migrations()).build());
   builder.commands(command_table());
   shell::ApplicationContext context = context_on_own_thread();
   std::unique_ptr<shell::Application> app;

@@ -86,16 +86,26 @@ std::string content_type_for(std::string_view key) {
     std::string_view ext, type;
   };
   static constexpr Kind kinds[] = {
-      {"html", "text/html"},          {"htm", "text/html"},
-      {"js", "text/javascript"},      {"mjs", "text/javascript"},
-      {"css", "text/css"},            {"svg", "image/svg+xml"},
-      {"png", "image/png"},           {"gif", "image/gif"},
-      {"jpg", "image/jpeg"},          {"jpeg", "image/jpeg"},
-      {"webp", "image/webp"},         {"ico", "image/vnd.microsoft.icon"},
-      {"ttf", "application/font-sfnt"}, {"otf", "application/font-sfnt"},
-      {"woff", "font/woff"},          {"woff2", "font/woff2"},
-      {"txt", "text/plain"},          {"json", "application/json"},
-      {"map", "application/json"},    {"wasm", "application/wasm"},
+      {"html", "text/html"},
+      {"htm", "text/html"},
+      {"js", "text/javascript"},
+      {"mjs", "text/javascript"},
+      {"css", "text/css"},
+      {"svg", "image/svg+xml"},
+      {"png", "image/png"},
+      {"gif", "image/gif"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"webp", "image/webp"},
+      {"ico", "image/vnd.microsoft.icon"},
+      {"ttf", "application/font-sfnt"},
+      {"otf", "application/font-sfnt"},
+      {"woff", "font/woff"},
+      {"woff2", "font/woff2"},
+      {"txt", "text/plain"},
+      {"json", "application/json"},
+      {"map", "application/json"},
+      {"wasm", "application/wasm"},
   };
   for (const auto& k : kinds)
     if (k.ext == ext) return std::string(k.type);

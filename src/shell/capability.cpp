@@ -29,12 +29,12 @@ bool label_pattern_matches(std::string_view pattern, std::string_view label) {
   return p == pattern.size();
 }
 
-bool grant_allows(const std::vector<CapabilityGrant>& grants, std::string_view operation,
-                  std::string_view label, bool trusted_origin) {
+bool grant_allows(const std::vector<CapabilityGrant>& grants, std::string_view operation, std::string_view label,
+                  bool trusted_origin) {
   if (!trusted_origin) return false;
   // A plain scan: the table is small and callers may hand in rows in any order.
-  auto it = std::find_if(grants.begin(), grants.end(),
-                         [&](const CapabilityGrant& g) { return g.operation == operation; });
+  auto it =
+      std::find_if(grants.begin(), grants.end(), [&](const CapabilityGrant& g) { return g.operation == operation; });
   if (it == grants.end()) return false;
   return std::any_of(it->windows.begin(), it->windows.end(),
                      [&](const std::string& w) { return label_pattern_matches(w, label); });
@@ -74,8 +74,8 @@ std::string checked_label_pattern(std::string_view pattern) {
   if (pattern.empty()) malformed("invalid window pattern", pattern);
   for (unsigned char c : pattern) {
     // Bytes of multi-byte UTF-8 characters pass: labels may hold any Unicode letter or digit.
-    bool ok = c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '-' || c == '/' || c == ':' || c == '_' || c == '*';
+    bool ok = c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '/' || c == ':' || c == '_' || c == '*';
     if (!ok) malformed("invalid window pattern", pattern);
   }
   return std::string(pattern);

@@ -114,9 +114,8 @@ std::uint32_t read_command_arg<std::uint32_t>(const Payload& p, std::string_view
 }
 
 template <>
-std::optional<std::uint32_t> read_command_arg<std::optional<std::uint32_t>>(const Payload& p,
-                                                                          std::string_view command,
-                                                                          std::string_view key) {
+std::optional<std::uint32_t> read_command_arg<std::optional<std::uint32_t>>(const Payload& p, std::string_view command,
+                                                                            std::string_view key) {
   const Json* v = lookup(p, command, key);
   if (!v || v->is_null()) return std::nullopt;
   return to_u32(*v, command, key);

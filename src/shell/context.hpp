@@ -28,7 +28,7 @@ struct WindowConfig {
   bool maximized = false;
   bool shadow = true;
   bool transparent = false;
-  bool drag_drop = true;      // the shell handles files dropped on the window
+  bool drag_drop = true;  // the shell handles files dropped on the window
   bool zoom_hotkeys = false;
 };
 
@@ -54,16 +54,15 @@ struct Icon {
 };
 
 struct AssetEntry {
-  std::string_view key;         // "/assets/main-xxxx.js"
-  std::uint32_t stream;         // index into the stream list (identical files share one)
+  std::string_view key;  // "/assets/main-xxxx.js"
+  std::uint32_t stream;  // index into the stream list (identical files share one)
 };
 
 // The embedded front-end: keys to Brotli streams. Read-only after start-up.
 class AssetTable {
  public:
   // Keys must be unique; entries need not be sorted.
-  AssetTable(const AssetEntry* entries, std::size_t count, const std::string_view* streams,
-             std::size_t stream_count);
+  AssetTable(const AssetEntry* entries, std::size_t count, const std::string_view* streams, std::size_t stream_count);
   std::size_t size() const { return count_; }
   std::size_t stream_count() const { return stream_count_; }
   // The plain bytes of the entry, decompressed for this request; none when there is no such
@@ -92,8 +91,8 @@ std::string content_type_for(std::string_view key);
 
 // Settings that only the build uses; carried for completeness, read by nothing at run time.
 struct BuildSettings {
-  std::string dev_url;        // "http://localhost:1420/"
-  std::string frontend_dist;  // "../dist"
+  std::string dev_url;             // "http://localhost:1420/"
+  std::string frontend_dist;       // "../dist"
   std::vector<std::string> icons;  // packaging icons, in their configured order
 };
 
@@ -115,16 +114,16 @@ ApplicationContext build_application_context();
 
 // Configuration texts parsed while the context is built. Each returns its text unchanged or
 // throws std::invalid_argument, so a malformed configuration stops start-up.
-std::string checked_version(std::string_view version);    // "major.minor.patch", digits only
+std::string checked_version(std::string_view version);  // "major.minor.patch", digits only
 std::string checked_label_pattern(std::string_view pattern);
-std::string checked_dev_url(std::string_view url);        // "http://host:port/path"
+std::string checked_dev_url(std::string_view url);  // "http://host:port/path"
 
 // "*" stands for any run of characters; everything else matches exactly, case included.
 bool label_pattern_matches(std::string_view pattern, std::string_view label);
 
 // Allowed when a row names the operation exactly, the page is the application's own and one
 // of the row's patterns matches the whole label.
-bool grant_allows(const std::vector<CapabilityGrant>& grants, std::string_view operation,
-                  std::string_view label, bool trusted_origin);
+bool grant_allows(const std::vector<CapabilityGrant>& grants, std::string_view operation, std::string_view label,
+                  bool trusted_origin);
 
 }  // namespace shell

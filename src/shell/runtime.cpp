@@ -49,8 +49,10 @@ void ThreadPool::shutdown() {
   }
   cv_.notify_all();
   for (auto& t : threads_) {
-    if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
-    else if (t.joinable()) t.detach();
+    if (t.joinable() && t.get_id() != std::this_thread::get_id())
+      t.join();
+    else if (t.joinable())
+      t.detach();
   }
   threads_.clear();
 }
@@ -58,8 +60,7 @@ void ThreadPool::shutdown() {
 Runtime::Runtime(std::size_t workers, std::size_t blocking)
     : workers_("plx-worker", workers), blocking_("plx-blocking", blocking) {}
 
-Runtime::Runtime()
-    : Runtime(std::max<std::size_t>(2, std::thread::hardware_concurrency()), 16) {}
+Runtime::Runtime() : Runtime(std::max<std::size_t>(2, std::thread::hardware_concurrency()), 16) {}
 
 void Runtime::shutdown() {
   workers_.shutdown();

@@ -5,8 +5,7 @@
 
 namespace shell {
 
-const char* const kWindowLabelRule =
-    "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.";
+const char* const kWindowLabelRule = "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.";
 
 namespace {
 
@@ -15,10 +14,8 @@ bool is_alphanumeric(UChar32 c) {
   switch (u_charType(c)) {
     case U_DECIMAL_DIGIT_NUMBER:
     case U_LETTER_NUMBER:
-    case U_OTHER_NUMBER:
-      return true;
-    default:
-      return false;
+    case U_OTHER_NUMBER: return true;
+    default: return false;
   }
 }
 

@@ -24,7 +24,9 @@ Digest checksum(std::string_view text) {
   return d;
 }
 
-SqlError migrations_failure(const DatabaseError& e) { return SqlError("while executing migrations: " + std::string(e.what())); }
+SqlError migrations_failure(const DatabaseError& e) {
+  return SqlError("while executing migrations: " + std::string(e.what()));
+}
 
 void exec(sqlite3* db, const std::string& sql) {
   if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) throw last_error(db);

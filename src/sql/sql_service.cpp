@@ -30,9 +30,7 @@ namespace {
 void bind_value(sqlite3_stmt* stmt, int index, const Json& v) {
   int rc = SQLITE_OK;
   switch (v.type()) {
-    case Json::value_t::null:
-      rc = sqlite3_bind_null(stmt, index);
-      break;
+    case Json::value_t::null: rc = sqlite3_bind_null(stmt, index); break;
     case Json::value_t::string: {
       // The argument object outlives the statement's run, and the bindings are cleared after it.
       const auto& s = v.get_ref<const std::string&>();
@@ -56,10 +54,8 @@ void bind_value(sqlite3_stmt* stmt, int index, const Json& v) {
 
 Json column_value(sqlite3_stmt* stmt, int i) {
   switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER:
-      return Json(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT:
-      return Json(sqlite3_column_double(stmt, i));
+    case SQLITE_INTEGER: return Json(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT: return Json(sqlite3_column_double(stmt, i));
     case SQLITE_TEXT: {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
       return Json(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
@@ -72,14 +68,11 @@ Json column_value(sqlite3_stmt* stmt, int i) {
       for (int k = 0; k < n; ++k) bytes.push_back(p[k]);
       return bytes;
     }
-    default:
-      return Json();
+    default: return Json();
   }
 }
 
-bool only_blanks(std::string_view s) {
-  return s.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
-}
+bool only_blanks(std::string_view s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
 
 std::string count_mismatch(std::size_t needed, std::size_t given, bool exact) {
   return std::string("the query takes ") + (exact ? "" : "at least ") + std::to_string(needed) + " values but " +
@@ -144,7 +137,8 @@ Json run_query(Connection& conn, const std::string& query, const Json& values, b
         // Appending skips the key search of operator[]; names were checked for duplicates once.
         auto& obj = row.get_ref<Json::object_t&>();
         obj.reserve(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i) obj.emplace_back(names[i], column_value(stmt, static_cast<int>(i)));
+        for (std::size_t i = 0; i < names.size(); ++i)
+          obj.emplace_back(names[i], column_value(stmt, static_cast<int>(i)));
       } else {
         // A repeated name keeps its first position and the last column's value.
         for (std::size_t i = 0; i < names.size(); ++i) row[names[i]] = column_value(stmt, static_cast<int>(i));

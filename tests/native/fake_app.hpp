@@ -29,8 +29,7 @@ class FakeApp final : public shell::AppHandle {
   }
   const std::string& identifier() const override { return id_; }
   shell::Runtime& runtime() override { return runtime_; }
-  std::optional<std::string> create_window(const shell::WindowSpec&,
-                                           std::function<void(shell::WindowEvent)>) override {
+  std::optional<std::string> create_window(const shell::WindowSpec&, std::function<void(shell::WindowEvent)>) override {
     return "no windows here";
   }
   void emit(const std::string&, const shell::Json&) override {}

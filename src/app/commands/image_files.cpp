@@ -52,8 +52,10 @@ std::string utf8_lossy(const std::string& bytes) {
     const unsigned char c = s[i];
     std::size_t len = 0;
     unsigned char lo = 0x80, hi = 0xbf;
-    if (c < 0x80) len = 1;
-    else if (c >= 0xc2 && c <= 0xdf) len = 2;
+    if (c < 0x80)
+      len = 1;
+    else if (c >= 0xc2 && c <= 0xdf)
+      len = 2;
     else if (c >= 0xe0 && c <= 0xef) {
       len = 3;
       if (c == 0xe0) lo = 0xa0;
@@ -183,8 +185,7 @@ std::string image_mime_type(std::string_view file_name) {
 
 namespace images {
 
-std::string save(const std::optional<fs::path>& data_dir, const std::string& file_name,
-                 const std::string& image_data) {
+std::string save(const std::optional<fs::path>& data_dir, const std::string& file_name, const std::string& image_data) {
   log_start("Saving background image: ", file_name);
   check_name(file_name);
   const fs::path dir = require_images_dir(data_dir);
@@ -263,8 +264,7 @@ std::string data_url(const std::optional<fs::path>& data_dir, const std::string&
 
 }  // namespace images
 
-std::string save_background_image(shell::AppHandle& app, const std::string& file_name,
-                                  const std::string& image_data) {
+std::string save_background_image(shell::AppHandle& app, const std::string& file_name, const std::string& image_data) {
   return images::save(app.app_data_dir(), file_name, image_data);
 }
 

@@ -15,8 +15,7 @@ namespace app {
 
 // Commands of the images folder ($XDG_DATA_HOME/kordo/images, beside the database). Each body
 // runs on a runtime worker and throws app::CommandError with the text the page receives.
-std::string save_background_image(shell::AppHandle& app, const std::string& file_name,
-                                  const std::string& image_data);
+std::string save_background_image(shell::AppHandle& app, const std::string& file_name, const std::string& image_data);
 void delete_background_image(shell::AppHandle& app, const std::string& file_name);
 std::string get_background_image_path(shell::AppHandle& app, const std::string& file_name);
 // The whole file read on the runtime's blocking pool, answered as a data URL.

@@ -83,10 +83,9 @@ std::optional<std::string> Windows::create(const WindowSpec& spec, std::function
   if (g_strcmp0(g_getenv("PLEXADROME_PAGE_CONSOLE"), "1") == 0)
     webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
 
-  rec.view = retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_.web_context(),
-                                                 "user-content-manager", rec.content.get(), "settings",
-                                                 settings.get(), "is-controlled-by-automation",
-                                                 app_.automation() ? TRUE : FALSE, nullptr)));
+  rec.view = retain(WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", app_.web_context(), "user-content-manager", rec.content.get(), "settings",
+      settings.get(), "is-controlled-by-automation", app_.automation() ? TRUE : FALSE, nullptr)));
   rec.window = retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   GtkWindow* window = GTK_WINDOW(rec.window.get());
   gtk_window_set_title(window, spec.title.c_str());
@@ -140,8 +139,10 @@ std::optional<bool> Windows::is_fullscreen(const std::string& label) {
 bool Windows::set_fullscreen(const std::string& label, bool value) {
   WindowRecord* rec = find(label);
   if (!rec) return false;
-  if (value) gtk_window_fullscreen(GTK_WINDOW(rec->window.get()));
-  else gtk_window_unfullscreen(GTK_WINDOW(rec->window.get()));
+  if (value)
+    gtk_window_fullscreen(GTK_WINDOW(rec->window.get()));
+  else
+    gtk_window_unfullscreen(GTK_WINDOW(rec->window.get()));
   return true;
 }
 

@@ -44,7 +44,7 @@ TEST_F(AssetLookup, RequestPathsResolveWithFallbacks) {
       {"/display", "/index.html"},  // neither display.html nor display/index.html exists
       {"/themes/neo-navigator", "/index.html"},
       {"/themes/neo-navigator/", "/index.html"},
-      {"/Index.html", "/index.html"},  // keys are case-sensitive, so this is the fallback
+      {"/Index.html", "/index.html"},   // keys are case-sensitive, so this is the fallback
       {"/broken.html", "/index.html"},  // a damaged stream counts as no entry
       {"/broken", "/index.html"},
   };
@@ -86,7 +86,7 @@ TEST(AssetTableGet, DamagedOrMisplacedStreamsGiveNothing) {
   b.entry("/ok.txt", b.stream_raw(good));
   b.entry("/trailing.txt", b.stream_raw(good + "x"));  // a whole stream followed by junk
   b.entry("/empty.txt", b.stream_raw(""));
-  b.entry("/empty-file.txt", b.stream(""));             // an empty file is a valid stream
+  b.entry("/empty-file.txt", b.stream(""));  // an empty file is a valid stream
   b.entry("/out-of-range.txt", 99);
   auto t = b.build();
   EXPECT_EQ(t->get("/ok.txt"), "plain text");

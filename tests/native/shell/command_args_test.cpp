@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "shell/command_args.hpp"
+
+#include <gtest/gtest.h>
 
 using shell::Json;
 using shell::Payload;
@@ -23,7 +23,10 @@ TEST(CommandArgs, TextRules) {
   Payload ok = Json::parse(R"({"name":"Ada","extra":1})");
   EXPECT_EQ(read_command_arg<std::string>(ok, "greet", "name"), "Ada");
 
-  struct Case { const char* payload; const char* text; };
+  struct Case {
+    const char* payload;
+    const char* text;
+  };
   const Case cases[] = {
       {R"({})", "invalid args `name` for command `greet`: command greet missing required key name"},
       {R"({"name":null})", "invalid args `name` for command `greet`: invalid type: null, expected a string"},
@@ -45,15 +48,20 @@ TEST(CommandArgs, BytesPayloadIsRefused) {
 }
 
 TEST(CommandArgs, UnsignedRules) {
-  struct Case { const char* payload; const char* outcome; };
+  struct Case {
+    const char* payload;
+    const char* outcome;
+  };
   const Case cases[] = {
       {R"({"width":1024})", "1024"},
       {R"({"width":0})", "0"},
       {R"({"width":4294967295})", "4294967295"},
-      {R"({"width":1024.5})", "invalid args `width` for command `c`: invalid type: floating point `1024.5`, expected u32"},
+      {R"({"width":1024.5})",
+       "invalid args `width` for command `c`: invalid type: floating point `1024.5`, expected u32"},
       {R"({"width":1e3})", "invalid args `width` for command `c`: invalid type: floating point `1000.0`, expected u32"},
       {R"({"width":-1})", "invalid args `width` for command `c`: invalid value: integer `-1`, expected u32"},
-      {R"({"width":4294967296})", "invalid args `width` for command `c`: invalid value: integer `4294967296`, expected u32"},
+      {R"({"width":4294967296})",
+       "invalid args `width` for command `c`: invalid value: integer `4294967296`, expected u32"},
       {R"({"width":"1"})", "invalid args `width` for command `c`: invalid type: string \"1\", expected u32"},
       {R"({"width":null})", "invalid args `width` for command `c`: invalid type: null, expected u32"},
       {R"({"width":true})", "invalid args `width` for command `c`: invalid type: boolean `true`, expected u32"},

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "shell/core.hpp"
+
+#include <gtest/gtest.h>
 
 using shell::Json;
 
@@ -50,9 +50,9 @@ shell::ApplicationContext test_context() {
   ctx.identifier = "kordo";
   ctx.package.name = "plexadrome";
   ctx.package.version = "0.1.2";
-  for (const char* op : {"plugin:app|name", "plugin:event|emit", "plugin:event|listen", "plugin:sql|execute",
-                         "plugin:tray|new", "plugin:webview|internal_toggle_devtools", "plugin:window|is_fullscreen",
-                         "plugin:window|set_fullscreen"})
+  for (const char* op :
+       {"plugin:app|name", "plugin:event|emit", "plugin:event|listen", "plugin:sql|execute", "plugin:tray|new",
+        "plugin:webview|internal_toggle_devtools", "plugin:window|is_fullscreen", "plugin:window|set_fullscreen"})
     ctx.grants.push_back({op, {"main", "display-*"}});
   return ctx;
 }
@@ -76,12 +76,18 @@ struct CoreFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(CoreFixture, RoutesAndRefusesByTheGrantTable) {
-  struct Case { const char* name; const char* label; bool trusted; const char* envelope; };
+  struct Case {
+    const char* name;
+    const char* label;
+    bool trusted;
+    const char* envelope;
+  };
   const Case cases[] = {
       {"plugin:sql|execute", "main", true, R"({"ok":true,"value":"execute"})"},
       {"plugin:sql|execute", "display-42-0", true, R"({"ok":true,"value":"execute"})"},
       {"plugin:sql|execute", "display-", true, R"({"ok":true,"value":"execute"})"},
-      {"plugin:sql|execute", "Display-1", true, R"({"ok":false,"error":"Command plugin:sql|execute not allowed by ACL"})"},
+      {"plugin:sql|execute", "Display-1", true,
+       R"({"ok":false,"error":"Command plugin:sql|execute not allowed by ACL"})"},
       {"plugin:sql|execute", "main2", true, R"({"ok":false,"error":"Command plugin:sql|execute not allowed by ACL"})"},
       {"plugin:sql|execute", "main", false, R"({"ok":false,"error":"Command plugin:sql|execute not allowed by ACL"})"},
       {"plugin:sql|nothing", "main", true, R"({"ok":false,"error":"Command plugin:sql|nothing not allowed by ACL"})"},
@@ -94,7 +100,8 @@ TEST_F(CoreFixture, RoutesAndRefusesByTheGrantTable) {
       {"Greet", "main", true, R"({"ok":false,"error":"Command Greet not found"})"},
       {"greet ", "main", true, R"({"ok":false,"error":"Command greet  not found"})"},
   };
-  for (const auto& c : cases) EXPECT_EQ(call(c.name, Json::object(), c.label, c.trusted), c.envelope) << c.name << " " << c.label;
+  for (const auto& c : cases)
+    EXPECT_EQ(call(c.name, Json::object(), c.label, c.trusted), c.envelope) << c.name << " " << c.label;
 }
 
 TEST_F(CoreFixture, EventsReachEveryListeningWindowTheSenderIncluded) {
@@ -116,12 +123,16 @@ TEST_F(CoreFixture, WindowOperationsAndTheirArgumentErrors) {
   EXPECT_EQ(call("plugin:window|set_fullscreen", {{"label", "main"}, {"value", true}}), R"({"ok":true,"value":null})");
   EXPECT_EQ(call("plugin:window|is_fullscreen"), R"({"ok":true,"value":true})");
   EXPECT_EQ(call("plugin:window|is_fullscreen", {{"label", "gone"}}), R"({"ok":false,"error":"window not found"})");
-  EXPECT_EQ(call("plugin:window|set_fullscreen", {{"label", "main"}}),
-            R"({"ok":false,"error":"invalid args `value` for command `set_fullscreen`: command set_fullscreen missing required key value"})");
+  EXPECT_EQ(
+      call("plugin:window|set_fullscreen", {{"label", "main"}}),
+      R"({"ok":false,"error":"invalid args `value` for command `set_fullscreen`: command set_fullscreen missing required key value"})");
 }
 
 TEST(ParseCall, MalformedMessagesAreRefusedWithAReason) {
-  struct Case { const char* text; const char* error; };
+  struct Case {
+    const char* text;
+    const char* error;
+  };
   const Case cases[] = {
       {"not json", "invalid IPC message: not JSON"},
       {"[1]", "invalid IPC message: expected an object"},

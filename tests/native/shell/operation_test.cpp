@@ -1,3 +1,5 @@
+#include "shell/operation.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,7 +8,6 @@
 #include <thread>
 
 #include "fake_app.hpp"
-#include "shell/operation.hpp"
 
 using shell::Json;
 using shell::RunsOn;

@@ -1,8 +1,8 @@
+#include "shell/runtime.hpp"
+
 #include <gtest/gtest.h>
 
 #include <future>
-
-#include "shell/runtime.hpp"
 
 TEST(Runtime, BlockingWorkAnswersAndAStoppedPoolFailsInsteadOfHanging) {
   shell::Runtime rt(2, 2);

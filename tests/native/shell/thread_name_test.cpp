@@ -1,10 +1,10 @@
+#include "shell/thread_name.hpp"
+
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <string>
 #include <thread>
-
-#include "shell/thread_name.hpp"
 
 namespace {
 

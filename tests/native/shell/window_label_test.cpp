@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "shell/window_label.hpp"
+
+#include <gtest/gtest.h>
 
 TEST(WindowLabel, UnicodeAlphanumericsAndFourPunctuationMarks) {
   for (const char* ok : {"main", "display-42-0", "display-default-0", "display--0", "a/b:c_d", "display-Überspiel-1",

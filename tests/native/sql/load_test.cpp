@@ -21,7 +21,8 @@ std::string sha384(std::string_view text) {
 const std::string kTable(sql::kMigrationsTable);
 
 std::string tables(RawDb& db) {
-  return db.scalar("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name)");
+  return db.scalar(
+      "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name)");
 }
 
 using LoadTest = SqlPluginTest;
@@ -38,7 +39,8 @@ TEST_F(LoadTest, FirstStartCreatesFolderAndWalFileAndAppliesTheMigration) {
   EXPECT_EQ(tables(db), "_schema_migrations,games,players,rosters,scores,sqlite_sequence");
   EXPECT_EQ(db.scalar("SELECT count(*) FROM " + kTable), "1");
   EXPECT_EQ(db.scalar("SELECT version || '|' || description || '|' || success || '|' || length(checksum) || '|' || "
-                      "typeof(checksum) FROM " + kTable),
+                      "typeof(checksum) FROM " +
+                      kTable),
             "1|Create tables|1|48|blob");
   sqlite3_stmt* s = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db.get(), ("SELECT checksum, execution_time, installed_on FROM " + kTable).c_str(), -1,
@@ -128,32 +130,33 @@ TEST_P(RefusedLoadTest, RefusesAndLeavesTheFileAsItWas) {
   {
     RawDb db(db_file());
     db.exec(setup);
-    before = db.scalar("SELECT group_concat(name) FROM sqlite_master") + "/" +
-             db.scalar("SELECT count(*) FROM " + kTable);
+    before =
+        db.scalar("SELECT group_concat(name) FROM sqlite_master") + "/" + db.scalar("SELECT count(*) FROM " + kTable);
   }
   Answer a = load();
   EXPECT_FALSE(a.ok);
   EXPECT_EQ(a.error, GetParam().error);
   EXPECT_EQ(select("SELECT 1").error, "database sqlite:plexad.db not loaded");
   RawDb db(db_file());
-  EXPECT_EQ(db.scalar("SELECT group_concat(name) FROM sqlite_master") + "/" +
-                db.scalar("SELECT count(*) FROM " + kTable),
-            before);
+  EXPECT_EQ(
+      db.scalar("SELECT group_concat(name) FROM sqlite_master") + "/" + db.scalar("SELECT count(*) FROM " + kTable),
+      before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BrokenFiles, RefusedLoadTest,
     ::testing::Values(
-        BrokenFile{"TablesWithoutBookkeepingRow",
-                   "CREATE TABLE games (id);CREATE TABLE players (id);CREATE TABLE rosters (id);CREATE TABLE scores (id);"
-                   "$B",
-                   "while executing migration 1: error returned from database: (code: 1) table `scores` already exists"},
-        BrokenFile{"OnlyScoresExists_TheOtherTablesAreRolledBack",
-                   "CREATE TABLE scores (id);"
-                   "$B",
-                   "while executing migration 1: error returned from database: (code: 1) table `scores` already exists"},
-        BrokenFile{"RowOfAnUnknownVersion",
-                   "$BINSERT INTO $T VALUES (2, 'Later', CURRENT_TIMESTAMP, TRUE, x'00', 5);",
+        BrokenFile{
+            "TablesWithoutBookkeepingRow",
+            "CREATE TABLE games (id);CREATE TABLE players (id);CREATE TABLE rosters (id);CREATE TABLE scores (id);"
+            "$B",
+            "while executing migration 1: error returned from database: (code: 1) table `scores` already exists"},
+        BrokenFile{
+            "OnlyScoresExists_TheOtherTablesAreRolledBack",
+            "CREATE TABLE scores (id);"
+            "$B",
+            "while executing migration 1: error returned from database: (code: 1) table `scores` already exists"},
+        BrokenFile{"RowOfAnUnknownVersion", "$BINSERT INTO $T VALUES (2, 'Later', CURRENT_TIMESTAMP, TRUE, x'00', 5);",
                    "migration 2 was previously applied but is missing in the resolved migrations"},
         BrokenFile{"RowMarkedUnsuccessful",
                    "$BINSERT INTO $T VALUES (1, 'Create tables', CURRENT_TIMESTAMP, FALSE, x'00', -1);",
@@ -201,9 +204,9 @@ TEST_F(LoadTest, StatementsBeforeAnyLoadAreRefused) {
 
 TEST_F(LoadTest, InvalidConnectionStringsAreRefusedBeforeTouchingTheDisk) {
   const std::vector<std::string> cases = {
-      "sqlite:../plexad.db", "sqlite:C:\\x",  "sqlite:",       "mysql:plexad.db", "plexad.db",
-      "sqlite:.",            "sqlite:..",     "sqlite:a/b.db", "sqlite:a:b.db",   "SQLite:plexad.db",
-      "sqlite:/tmp/x.db",    "",              ":plexad.db",
+      "sqlite:../plexad.db", "sqlite:C:\\x",  "sqlite:",       "mysql:plexad.db",  "plexad.db",        "sqlite:.",
+      "sqlite:..",           "sqlite:a/b.db", "sqlite:a:b.db", "SQLite:plexad.db", "sqlite:/tmp/x.db", "",
+      ":plexad.db",
   };
   for (const auto& db : cases) {
     Answer a = load(db);

@@ -1,3 +1,6 @@
+#include "sql/pool.hpp"
+
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -6,11 +9,8 @@
 #include <future>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "sql/connection.hpp"
 #include "sql/errors.hpp"
-#include "sql/pool.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "sql/schema.hpp"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 #include <string>
-
-#include "sql/schema.hpp"
 
 namespace {
 

@@ -36,8 +36,10 @@ inline Answer parse_envelope(const std::string& env) {
   a.envelope = env;
   Json j = Json::parse(env);
   a.ok = j.at("ok").get<bool>();
-  if (a.ok) a.value = j.at("value");
-  else a.error = j.at("error").get<std::string>();
+  if (a.ok)
+    a.value = j.at("value");
+  else
+    a.error = j.at("error").get<std::string>();
   return a;
 }
 

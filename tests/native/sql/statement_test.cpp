@@ -16,9 +16,9 @@ class StatementTest : public SqlPluginTest {
     ASSERT_TRUE(a.ok) << a.error;
   }
   Json insert_score(const Json& datum) {
-    Answer a = execute(
-        "INSERT INTO scores (snowflake, player, game, unit_id, unit_type, datum) VALUES (?, ?, ?, ?, ?, ?)",
-        {"7", "p", "g", 1, "score", datum});
+    Answer a =
+        execute("INSERT INTO scores (snowflake, player, game, unit_id, unit_type, datum) VALUES (?, ?, ?, ?, ?, ?)",
+                {"7", "p", "g", 1, "score", datum});
     EXPECT_TRUE(a.ok) << a.error;
     return a.value;
   }
@@ -55,14 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Binding{"FractionIntoIntegerColumnStaysReal", "i", 2.5, 2.5, "real"},
                       Binding{"WholeNumberIsBoundAsReal", "a", 3, 3.0, "real"},
                       Binding{"WholeNumberIntoTextColumnReadsAsRealText", "x", 7, "7.0", "text"},
-                      Binding{"NegativeNumber", "i", -12, -12, "integer"},
-                      Binding{"String", "x", "Ada", "Ada", "text"},
+                      Binding{"NegativeNumber", "i", -12, -12, "integer"}, Binding{"String", "x", "Ada", "Ada", "text"},
                       Binding{"TrueIsTheTextTrue", "x", true, "true", "text"},
                       Binding{"FalseIsTheTextFalse", "x", false, "false", "text"},
                       Binding{"ObjectIsItsCompactJsonInKeyOrder", "x", Json::parse(R"({"b": 1, "a": [1, "x"]})"),
                               R"({"b":1,"a":[1,"x"]})", "text"},
-                      Binding{"ArrayIsItsCompactJson", "x", Json::parse(R"([ "p1", "p2" ])"), R"(["p1","p2"])",
-                              "text"},
+                      Binding{"ArrayIsItsCompactJson", "x", Json::parse(R"([ "p1", "p2" ])"), R"(["p1","p2"])", "text"},
                       Binding{"NullIsNull", "x", nullptr, nullptr, "null"},
                       Binding{"UnicodeText", "x", "Zoë – ✓", "Zoë – ✓", "text"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -245,9 +243,10 @@ TEST_F(StatementTest, ConcurrentWritersNeverLoseARow) {
   for (int w = 0; w < kWriters; ++w) {
     writers.emplace_back([&, w] {
       for (int i = 0; i < kRows; ++i) {
-        Answer a = execute("INSERT INTO scores (snowflake, player, game, unit_id, unit_type, datum) "
-                           "VALUES (?, ?, 'g', 1, 'score', ?)",
-                           {std::to_string(w * 1000 + i), "p" + std::to_string(w), i});
+        Answer a = execute(
+            "INSERT INTO scores (snowflake, player, game, unit_id, unit_type, datum) "
+            "VALUES (?, ?, 'g', 1, 'score', ?)",
+            {std::to_string(w * 1000 + i), "p" + std::to_string(w), i});
         if (!a.ok) {
           ++failures;
           ADD_FAILURE() << a.error;

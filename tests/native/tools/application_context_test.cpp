@@ -51,8 +51,8 @@ TEST(ApplicationContext, IdentityWindowAndPackage) {
   EXPECT_TRUE(w.create);
   EXPECT_TRUE(w.devtools);
   EXPECT_FALSE(w.centered);
-  EXPECT_TRUE(w.resizable && w.maximizable && w.minimizable && w.closable && w.focused && w.visible &&
-              w.decorations && w.shadow && w.drag_drop);
+  EXPECT_TRUE(w.resizable && w.maximizable && w.minimizable && w.closable && w.focused && w.visible && w.decorations &&
+              w.shadow && w.drag_drop);
   EXPECT_FALSE(w.fullscreen || w.maximized || w.transparent || w.zoom_hotkeys);
   EXPECT_EQ(c.package.name, "plexadrome");
   EXPECT_EQ(c.package.package_name, "plexadrome");
@@ -145,13 +145,13 @@ TEST(ApplicationContext, GrantTable) {
   EXPECT_EQ(ops.size(), 96u);
   std::map<std::string, int> per_plugin;
   for (const auto& op : ops) per_plugin[op.substr(7, op.find('|') - 7)]++;
-  const std::map<std::string, int> expected = {{"app", 4},      {"event", 4},  {"image", 5}, {"menu", 22},
-                                               {"path", 8},     {"resources", 1}, {"shell", 1}, {"sql", 4},
-                                               {"tray", 11},    {"webview", 7}, {"window", 29}};
+  const std::map<std::string, int> expected = {{"app", 4},   {"event", 4},     {"image", 5},  {"menu", 22},
+                                               {"path", 8},  {"resources", 1}, {"shell", 1},  {"sql", 4},
+                                               {"tray", 11}, {"webview", 7},   {"window", 29}};
   EXPECT_EQ(per_plugin, expected);
-  for (const char* op : {"plugin:sql|load", "plugin:sql|select", "plugin:sql|execute", "plugin:event|emit",
-                         "plugin:event|listen", "plugin:event|unlisten", "plugin:window|is_fullscreen",
-                         "plugin:window|set_fullscreen", "plugin:tray|new"})
+  for (const char* op :
+       {"plugin:sql|load", "plugin:sql|select", "plugin:sql|execute", "plugin:event|emit", "plugin:event|listen",
+        "plugin:event|unlisten", "plugin:window|is_fullscreen", "plugin:window|set_fullscreen", "plugin:tray|new"})
     EXPECT_TRUE(ops.count(op)) << op;
 }
 
@@ -163,7 +163,8 @@ TEST(ApplicationContext, SqlExecuteGrantedByLabel) {
     EXPECT_FALSE(shell::grant_allows(g, "plugin:sql|execute", label, true)) << label;
   for (const char* label : {"main", "display-42-0"})
     EXPECT_FALSE(shell::grant_allows(g, "plugin:sql|execute", label, false)) << label;
-  EXPECT_TRUE(shell::grant_allows(g, "plugin:tray|new", "main", true));  // granted; no such plugin is the shell's concern
+  EXPECT_TRUE(
+      shell::grant_allows(g, "plugin:tray|new", "main", true));  // granted; no such plugin is the shell's concern
   EXPECT_FALSE(shell::grant_allows(g, "plugin:sql|drop", "main", true));
   EXPECT_FALSE(shell::grant_allows(g, "plugin:window|set_title", "main", true));
   EXPECT_FALSE(shell::grant_allows(g, "greet", "main", true));  // commands are not looked up here

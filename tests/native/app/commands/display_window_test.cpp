@@ -1,10 +1,12 @@
-#include <gtest/gtest.h>
-
 #include "app/commands/display_window.hpp"
+
+#include <gtest/gtest.h>
 
 TEST(DisplayWindowPlan, LabelAddressTitleAndLogLine) {
   using O = std::optional<std::string>;
   using I = std::optional<std::uint32_t>;
+  // One case per row reads best.
+  // clang-format off
   struct Case { O game; I index; const char* label; const char* url; const char* title; const char* line; };
   const Case cases[] = {
       {{}, {}, "display-default-0", "viewer.html?mode=display", "Plexadrome Display - default (1)",
@@ -22,6 +24,7 @@ TEST(DisplayWindowPlan, LabelAddressTitleAndLogLine) {
       {"a&mode=x \"q\"\\", {}, "display-a&mode=x \"q\"\\-0", "viewer.html?mode=display&game=a%26mode%3Dx%20%22q%22%5C",
        "Plexadrome Display - a&mode=x \"q\"\\ (1)", "Game parameter: \"a&mode=x \\\"q\\\"\\\\\", Display Index: 0"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     auto plan = app::plan_display_window(c.game, c.index);
     EXPECT_EQ(plan.label, c.label);

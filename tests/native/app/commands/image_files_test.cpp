@@ -1,3 +1,5 @@
+#include "app/commands/image_files.hpp"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -15,7 +17,6 @@
 
 #include "app/base64.hpp"
 #include "app/command_error.hpp"
-#include "app/commands/image_files.hpp"
 #include "fake_app.hpp"
 #include "shell/runtime.hpp"
 
@@ -87,13 +88,13 @@ using fakes::FakeApp;
 }  // namespace
 
 TEST(ImageNames, BareFileNames) {
-  for (const char* ok : {"a.png", "player_123_1700000000000.JPG", ".gif", "a..b", "...", "ünïcode.png",
-                         "name with blanks.png"}) {
+  for (const char* ok :
+       {"a.png", "player_123_1700000000000.JPG", ".gif", "a..b", "...", "ünïcode.png", "name with blanks.png"}) {
     EXPECT_TRUE(app::is_bare_file_name(ok)) << ok;
   }
-  const std::string refused[] = {"", ".", "..", "../a.png", "a/b.png", "/abs.png", "a\\b.png", "C:a.png",
-                                 "a.png:stream", std::string("a\0.png", 6), "a\n.png", "a\t.png",
-                                 "a\x1f.png", "a\x7f.png"};
+  const std::string refused[] = {"",         ".",        "..",        "../a.png",     "a/b.png",
+                                 "/abs.png", "a\\b.png", "C:a.png",   "a.png:stream", std::string("a\0.png", 6),
+                                 "a\n.png",  "a\t.png",  "a\x1f.png", "a\x7f.png"};
   for (const auto& name : refused) EXPECT_FALSE(app::is_bare_file_name(name)) << name;
 }
 
@@ -144,9 +145,9 @@ TEST_F(ImageCommands, NoDataFolder) {
 
 TEST(ImageMime, ByExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a.jpg", "image/jpeg"},  {"a.JPG", "image/jpeg"},  {"a.jpeg", "image/jpeg"}, {"a.JpEg", "image/jpeg"},
-      {"a.webp", "image/webp"}, {"a.WebP", "image/webp"}, {"a.gif", "image/gif"},   {"a.GIF", "image/gif"},
-      {"a.png", "image/png"},   {"a.bmp", "image/png"},   {"a.svg", "image/png"},   {"noext", "image/png"},
+      {"a.jpg", "image/jpeg"},  {"a.JPG", "image/jpeg"},  {"a.jpeg", "image/jpeg"},   {"a.JpEg", "image/jpeg"},
+      {"a.webp", "image/webp"}, {"a.WebP", "image/webp"}, {"a.gif", "image/gif"},     {"a.GIF", "image/gif"},
+      {"a.png", "image/png"},   {"a.bmp", "image/png"},   {"a.svg", "image/png"},     {"noext", "image/png"},
       {".gif", "image/png"},    {"a.", "image/png"},      {"a.gif.png", "image/png"}, {"a.png.jpg", "image/jpeg"},
       {"..gif", "image/gif"},   {"a.jpgx", "image/png"},  {"a.\xff", "image/png"},
   };
@@ -311,7 +312,9 @@ TEST_F(ImageCommands, PathNeedsNoFileAndCreatesNothing) {
 }
 
 TEST_F(ImageCommands, PathOfAFolderThatIsNotUtf8) {
-  const std::optional<fs::path> odd = root_ / "k\xff" "rdo";
+  const std::optional<fs::path> odd = root_ /
+                                      "k\xff"
+                                      "rdo";
   EXPECT_EQ(images::path(odd, "a.png"), root_.string() + "/k\xef\xbf\xbdrdo/images/a.png");
 }
 
