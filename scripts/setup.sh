@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 PKGS=(build-essential cmake pkg-config git
       libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
       libsqlite3-dev libbrotli-dev libssl-dev nlohmann-json3-dev libasio-dev libicu-dev
-      libgtest-dev googletest libjpeg62-turbo-dev
+      libgtest-dev googletest libjpeg62-turbo-dev clang-format clang-tidy
       xvfb xauth xdotool dbus-x11 at-spi2-core fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
       nodejs npm)
 

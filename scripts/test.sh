@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: native (GoogleTest under CTest), front-end (type check,
-# ESLint, Vitest) and end to end (the real app under Xvfb, driven by WebKitWebDriver).
+# Builds everything and runs every test: native (GoogleTest under CTest, format and clang-tidy
+# checks), front-end (type check, ESLint, Vitest) and end to end (the real app under Xvfb, driven
+# by WebKitWebDriver).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+PLEXADROME_CMAKE_OPTIONS=-DPLEXADROME_WERROR=ON bash scripts/build.sh
 
 status=0
 echo "== native tests"
 ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
+
+echo "== native format and static checks"
+clang-format --dry-run --Werror $(git ls-files '*.cpp' '*.hpp' | grep -E '^(src|tests/native|tools|bench/native)/') || status=1
+run-clang-tidy -p build -quiet -j"$(nproc)" "$PWD/(src|tools)/" 2>&1 | { grep -vE '^(clang-tidy-[0-9]+ |[0-9]+ warnings? generated)' || true; } || status=1
 
 echo "== front-end type check, lint and tests"
 npx tsc --noEmit -p tsconfig.json || status=1
