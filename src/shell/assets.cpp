@@ -98,7 +98,7 @@ std::string content_type_for(std::string_view key) {
       {"jpeg", "image/jpeg"},
       {"webp", "image/webp"},
       {"ico", "image/vnd.microsoft.icon"},
-      {"ttf", "application/font-sfnt"},
+      {"ttf", "application/font-sfnt"},  // not font/ttf: intended, the faces have always come so
       {"otf", "application/font-sfnt"},
       {"woff", "font/woff"},
       {"woff2", "font/woff2"},

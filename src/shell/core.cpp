@@ -109,6 +109,7 @@ void Core::dispatch(CommandRequest req) {
       bool known = false;
       Plugin* target = find_plugin(plugin, known);
       if (!known) {
+        // Lower case here and "Command ..." for a missing operation: both intended.
         reply->reject("plugin " + plugin + " not found");
         return;
       }

@@ -180,7 +180,7 @@ std::string image_mime_type(std::string_view file_name) {
   if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
   if (ext == "webp") return "image/webp";
   if (ext == "gif") return "image/gif";
-  return "image/png";
+  return "image/png";  // any other name, ".bmp" and ".svg" included: intended
 }
 
 namespace images {

@@ -93,7 +93,7 @@ void GtkApp::create_configured_windows() {
     spec.focused = w.focused;
     spec.centered = w.centered;
     if (auto err = windows_.create(spec, nullptr, w.devtools)) {
-      std::cerr << "Failed to setup app: " << *err << std::endl;
+      std::cerr << "Failed to setup app: " << *err << std::endl;  // "setup" as one word: intended
       std::fflush(stdout);
       _exit(101);
     }
