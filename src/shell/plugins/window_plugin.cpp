@@ -16,6 +16,13 @@ std::string target_label(const CommandRequest& r) {
 
 [[noreturn]] void no_window() { throw std::runtime_error("window not found"); }
 
+// The answer of a query about a window; none means there is no such window.
+template <class T>
+Json found(const std::optional<T>& answer) {
+  if (!answer) no_window();
+  return *answer;
+}
+
 }  // namespace
 
 WindowPlugin::WindowPlugin()
@@ -23,9 +30,7 @@ WindowPlugin::WindowPlugin()
                                 {"is_fullscreen",
                                  [this](CommandRequest& r) -> Json {
                                    const auto label = target_label(r);
-                                   auto v = windows_ ? windows_->is_fullscreen(label) : std::nullopt;
-                                   if (!v) no_window();
-                                   return *v;
+                                   return found(windows_ ? windows_->is_fullscreen(label) : std::nullopt);
                                  },
                                  RunsOn::main_thread},
                                 {"set_fullscreen",
@@ -39,9 +44,7 @@ WindowPlugin::WindowPlugin()
                                 {"title",
                                  [this](CommandRequest& r) -> Json {
                                    const auto label = target_label(r);
-                                   auto v = windows_ ? windows_->title(label) : std::nullopt;
-                                   if (!v) no_window();
-                                   return *v;
+                                   return found(windows_ ? windows_->title(label) : std::nullopt);
                                  },
                                  RunsOn::main_thread},
                             }) {}
