@@ -16,6 +16,8 @@ const char* const kShellPlugins[] = {"path", "event", "window", "webview", "app"
 
 constexpr std::string_view kPluginPrefix = "plugin:";
 
+const RunnerTexts kCommandTexts("command {name} failed");
+
 bool is_shell_plugin(const std::string& name) {
   for (const char* p : kShellPlugins)
     if (name == p) return true;
@@ -117,7 +119,7 @@ void Core::dispatch(CommandRequest req) {
       return;
     }
     if (const Operation* entry = find_operation(commands_, name)) {
-      run_operation(*entry, std::move(req), RunnerTexts("command " + name + " failed"));
+      run_operation(*entry, std::move(req), kCommandTexts);
       return;
     }
     reply->reject("Command " + name + " not found");

@@ -10,13 +10,20 @@ namespace shell {
 
 namespace {
 
+std::string failure_text(const std::string& failed, const std::string& name) {
+  constexpr std::string_view placeholder = "{name}";
+  std::string text = failed;
+  if (const auto at = text.find(placeholder); at != std::string::npos) text.replace(at, placeholder.size(), name);
+  return text;
+}
+
 void settle(const Operation& entry, CommandRequest& req, const std::string& failed) {
   try {
     req.reply->resolve(entry.body(req));
   } catch (const std::exception& e) {
     req.reply->reject(e.what());
   } catch (...) {
-    req.reply->reject(failed);
+    req.reply->reject(failure_text(failed, req.name));
   }
 }
 

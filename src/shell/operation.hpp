@@ -27,14 +27,16 @@ using OperationTable = std::vector<Operation>;
 // The entry of exactly that name (case-sensitive, whole name), or nullptr.
 const Operation* find_operation(const OperationTable& table, std::string_view name);
 
-// The answers the runner gives on its own, when the body gives none.
+// The answers the runner gives on its own, when the body gives none. Callers keep them as
+// constants: nothing is built for a call that succeeds.
 struct RunnerTexts {
   explicit RunnerTexts(std::string failed_text, std::string not_started_text = {}, std::string cancelled_text = {})
       : failed(std::move(failed_text)),
         not_started(std::move(not_started_text)),
         cancelled(std::move(cancelled_text)) {}
 
-  std::string failed;       // the body threw something that is not a std::exception
+  std::string failed;       // the body threw something that is not a std::exception; "{name}"
+                            // stands for the call's name
   std::string not_started;  // the task could not be queued: this text, then the error's;
                             // empty lets the error reach the caller
   std::string cancelled;    // the queued task was dropped unrun (the runtime stopped); empty

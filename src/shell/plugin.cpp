@@ -10,8 +10,8 @@ bool TablePlugin::handle(const std::string& operation, CommandRequest& req) {
 }
 
 void TablePlugin::run(const Operation& entry, CommandRequest& req) {
-  const std::string failed = "Command " + req.name + " failed";
-  run_operation(entry, std::move(req), RunnerTexts(failed));
+  static const RunnerTexts texts("Command {name} failed");
+  run_operation(entry, std::move(req), texts);
 }
 
 }  // namespace shell

@@ -44,9 +44,9 @@ class SqlPlugin final : public shell::TablePlugin {
     }
     // A task dropped unrun (runtime shut down) still answers, so the page always gets exactly
     // one answer.
-    shell::run_operation(entry, std::move(req),
-                         shell::RunnerTexts("unexpected failure in the SQL plugin",
-                                            "could not start the SQL operation: ", "the SQL operation was cancelled"));
+    static const shell::RunnerTexts texts("unexpected failure in the SQL plugin",
+                                          "could not start the SQL operation: ", "the SQL operation was cancelled");
+    shell::run_operation(entry, std::move(req), texts);
   }
 
  private:

@@ -17,7 +17,7 @@ std::string call(const shell::OperationTable& table, const std::string& name, sh
   req.reply = std::make_shared<shell::CallbackReply>([&](std::string env) { out = std::move(env); });
   const shell::Operation* entry = shell::find_operation(table, name);
   if (handled) *handled = entry != nullptr;
-  if (entry) shell::run_operation(*entry, std::move(req), shell::RunnerTexts("command " + name + " failed"));
+  if (entry) shell::run_operation(*entry, std::move(req), shell::RunnerTexts("command {name} failed"));
   return out;
 }
 

@@ -66,7 +66,7 @@ TEST(RunOperation, FailuresAnswerTheirTextOnEitherThread) {
   };
   for (const auto& c : cases) {
     for (RunsOn thread : {RunsOn::main_thread, RunsOn::worker}) {
-      EXPECT_EQ(run({"c", c.body, thread}, &app, shell::RunnerTexts("command c failed")), c.envelope);
+      EXPECT_EQ(run({"c", c.body, thread}, &app, shell::RunnerTexts("command {name} failed")), c.envelope);
     }
   }
 }
