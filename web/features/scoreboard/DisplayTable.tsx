@@ -1,0 +1,164 @@
+import { useEffect, useMemo, type CSSProperties } from "react";
+import { useExperienceStore, useGameStore, usePlayerStore, useScoreStore, type GameUnit, type Score } from "../../data";
+import { useImageSource } from "../../controller/views/useImageSource";
+import { tableColors } from "./colors";
+import { DisplayTableAvatar } from "./DisplayTableAvatar";
+import { ImageLayers } from "./ImageLayers";
+import { framePadding, gameMedia, mediaSettings } from "./media";
+import { buildDisplayRows, DEFAULT_TITLE, displayAt, playerNameIndex, rowsShown, shownUnits } from "./ranking";
+
+export interface DisplayTableProps {
+  /** The game's snowflake. */
+  game?: string;
+  /** The display to show; without one the navigation store's selected display, else 0. */
+  displayIndex?: number;
+  /** Seconds between score reloads. */
+  fetchIntervalSeconds?: number;
+  /** The full-window layout (display windows, the full-screen dialog, the /display route). */
+  isFullScreen?: boolean;
+  /** Rows to show when the display sets none. */
+  numberOfScores?: number;
+}
+
+export const FULL_FRAME_SHAPE = "tl-rect br-rect tr-clip bl-clip both";
+const NBSP = "\u00a0";
+const DEFAULT_FONT = "Arial, sans-serif";
+const NO_UNITS: readonly GameUnit[] = [];
+const NO_SCORES: readonly Score[] = [];
+
+// The name column is three value columns wide; header placeholders keep the same shares.
+const NAME_CELL = "flex min-w-0 flex-[3_1_0%] items-center gap-2 py-2 pl-4 text-left font-bold";
+const VALUE_CELL = "flex min-w-0 flex-[1_1_0%] items-center justify-center text-center font-bold";
+const ROW = "flex-row flex min-h-0 w-full flex-[1_1_0%] items-center";
+
+/** The ranked high-score table of one display of a game, live from the page's stores. */
+export function DisplayTable({ game, displayIndex, fetchIntervalSeconds = 60, isFullScreen = false, numberOfScores = 10 }: DisplayTableProps) {
+  const games = useGameStore((s) => s.games);
+  const players = usePlayerStore((s) => s.players);
+  const subSelected = useExperienceStore((s) => s.experience.subSelected);
+  const scores = useScoreStore((s) => s.gameScores[game ?? ""]);
+  const fetchScoresByGame = useScoreStore((s) => s.fetchScoresByGame);
+
+  useEffect(() => {
+    const target = game ?? "";
+    void fetchScoresByGame(target);
+    const timer = setInterval(() => void fetchScoresByGame(target), fetchIntervalSeconds * 1000);
+    return () => clearInterval(timer);
+  }, [game, fetchIntervalSeconds, fetchScoresByGame]);
+
+  const record = useMemo(() => games.find((g) => g.snowflake === game), [games, game]);
+  const index = typeof displayIndex === "number" && !Number.isNaN(displayIndex) ? displayIndex : typeof subSelected === "number" ? subSelected : 0;
+  const display = displayAt(record?.data?.displays, index);
+  const units = record?.data?.mechanics?.units ?? NO_UNITS;
+  const names = useMemo(() => playerNameIndex(players), [players]);
+  const rowCount = rowsShown(display, numberOfScores);
+  const rows = useMemo(
+    () => buildDisplayRows({ scores: scores ?? NO_SCORES, units, display, playerNames: names, rows: rowCount }),
+    [scores, units, display, names, rowCount],
+  );
+  const columns = useMemo(() => shownUnits(units, display), [units, display]);
+
+  const media = gameMedia(record?.data);
+  const settings = mediaSettings(media);
+  const logoSrc = useImageSource(media.logoImage, "logoImage");
+  const backgroundSrc = useImageSource(display?.backgroundImage || media.backgroundImage, "backgroundImage");
+  const titleSrc = useImageSource(display?.titleImage, "titleImage");
+
+  const colors = tableColors(record);
+  const fonts = record?.data?.fonts ?? {};
+  const fontSize = isFullScreen ? "min(4cqw, 4cqh)" : "min(2cqw, 2cqh)";
+  const header: CSSProperties = { color: colors.headerText, backgroundColor: colors.headerBackground, fontFamily: fonts.header || DEFAULT_FONT, fontSize };
+  const name: CSSProperties = { color: colors.nameText, fontFamily: fonts.player || DEFAULT_FONT, fontSize };
+  const value: CSSProperties = { color: colors.valueText, fontFamily: fonts.score || DEFAULT_FONT, fontSize };
+  const rowBackground = (position: number) => ({ backgroundColor: position % 2 === 0 ? colors.evenRow : colors.oddRow });
+  const showAvatars = display?.showAvatars === true;
+  const title = display?.title || DEFAULT_TITLE;
+
+  const frame: CSSProperties = isFullScreen
+    ? { width: "100vw", height: "100vh", minWidth: "100vw", minHeight: "100vh" }
+    : { width: "100%", height: "100%", minWidth: "100%", minHeight: "100%" };
+  const container: CSSProperties = isFullScreen
+    ? { width: "100vw", height: "100vh", ...framePadding(record) }
+    : { width: "100%", height: "100%", backdropFilter: "blur(24px)", WebkitBackdropFilter: "blur(24px)" };
+
+  return (
+    <div
+      data-display-table={game ?? ""}
+      className={`relative flex flex-row items-start justify-center ${isFullScreen ? "" : "rounded-md"}`}
+      style={{ ...frame, backgroundColor: colors.frameBackground, color: colors.frameText }}
+    >
+      <ImageLayers backgroundSrc={backgroundSrc} logoSrc={logoSrc} settings={settings} rounded={!isFullScreen} capToWindow={isFullScreen} />
+      {!record ? (
+        <div className="z-10 flex h-full w-full items-center justify-center text-center">Table not found</div>
+      ) : (
+        scores !== undefined && (
+          <div data-table-container="true" className="z-10 flex flex-col items-center justify-start overflow-hidden" style={container}>
+            <div className="flex-row theme-padding flex h-full w-full">
+              <div className="flex h-full w-full flex-col items-center justify-center">
+                <div className="primary-mixin flex h-full w-full flex-col overflow-hidden" data-augmented-ui={isFullScreen ? FULL_FRAME_SHAPE : ""}>
+                  <div className={ROW} data-row="title">
+                    {titleSrc ? (
+                      <img src={titleSrc} alt="Title" className="h-full w-full object-contain" />
+                    ) : (
+                      <div className="flex h-full flex-1 items-center justify-center text-center font-bold" style={header}>
+                        {title}
+                      </div>
+                    )}
+                  </div>
+                  {display?.showSubHeaders === true && (
+                    <div className={ROW} data-row="sub-header">
+                      {showAvatars && (
+                        <div className="aspect-square h-full shrink-0" style={header}>
+                          {NBSP}
+                        </div>
+                      )}
+                      <div className={`${NAME_CELL} h-full`} style={header}>
+                        {NBSP}
+                      </div>
+                      {columns.map((u) => (
+                        <div key={u.id} className={`${VALUE_CELL} h-full`} style={header}>
+                          {u.name}
+                        </div>
+                      ))}
+                    </div>
+                  )}
+                  {Array.from({ length: rowCount }, (_, position) => {
+                    const row = rows[position];
+                    if (!row) {
+                      return (
+                        <div key={`empty-${position}`} className={ROW} data-row="empty" style={rowBackground(position)}>
+                          <div className={NAME_CELL} style={name}>
+                            {NBSP}
+                          </div>
+                        </div>
+                      );
+                    }
+                    return (
+                      <div key={row.snowflake} className={ROW} data-row="player" data-player={row.snowflake} style={rowBackground(position)}>
+                        {showAvatars && <DisplayTableAvatar playerName={row.player} player={row.snowflake} isFullScreen={isFullScreen} />}
+                        <div className={NAME_CELL} style={name}>
+                          <span className="truncate">{row.player}</span>
+                        </div>
+                        {columns.length === 0 ? (
+                          <div className={VALUE_CELL} style={value}>
+                            No scores
+                          </div>
+                        ) : (
+                          row.additionalColumns.map((v, i) => (
+                            <div key={columns[i].id} className={VALUE_CELL} style={value}>
+                              {v === undefined ? "-" : String(v)}
+                            </div>
+                          ))
+                        )}
+                      </div>
+                    );
+                  })}
+                </div>
+              </div>
+            </div>
+          </div>
+        )
+      )}
+    </div>
+  );
+}
