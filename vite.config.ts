@@ -2,13 +2,14 @@ import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { resolve } from "node:path";
+import { servedAssets } from "./tools/servedAssets";
 
 // The pages are served from the host's embedded asset table, so the build output is
 // exactly what ships: two pages, hashed modules under /assets/, public files at the root.
 export default defineConfig({
   root: resolve(__dirname, "web"),
   base: "/",
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), servedAssets()],
   build: {
     outDir: resolve(__dirname, "dist"),
     emptyOutDir: true,

@@ -8,7 +8,12 @@ PKGS=(build-essential cmake pkg-config git
       libsqlite3-dev libbrotli-dev libssl-dev nlohmann-json3-dev libasio-dev libicu-dev
       libgtest-dev googletest libjpeg62-turbo-dev clang-format clang-tidy
       xvfb xauth xdotool dbus-x11 at-spi2-core fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
-      nodejs npm)
+      nodejs npm
+      # the faces served under the twelve font families (web/fonts/faces.ts), and the converter
+      # that turns an OpenType CFF face into the TrueType file a family is served as
+      python3-fonttools fonts-comfortaa fonts-engadget fonts-eurofurence fonts-f500 fonts-ferrite-core
+      fonts-glasstty fonts-jura fonts-national-park fonts-okolaks fonts-roboto-slab fonts-sixtyfour
+      fonts-yanone-kaffeesatz)
 
 missing=()
 for p in "${PKGS[@]}"; do

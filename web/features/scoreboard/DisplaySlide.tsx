@@ -1,4 +1,5 @@
 import { useMemo } from "react";
+import "./slide.css";
 import { useGameStore } from "../../data";
 import { useImageSource } from "../../controller/views/useImageSource";
 import { slideColors } from "./colors";
