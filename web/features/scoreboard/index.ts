@@ -11,3 +11,4 @@ export { tableColors, slideColors, type TableColors } from "./colors";
 export { buildDisplayRows, shownUnits, sortUnitOf, rowsShown, displayAt, DELETED_PLAYER, type DisplayTableRow, type RankingInput } from "./ranking";
 export { createSlideMarkdownRenderer, slideMarkdownRenderer } from "./markdown";
 export { readViewerQuery, type ViewerQuery } from "./viewerQuery";
+export { ViewDisplay } from "./ViewDisplay";
