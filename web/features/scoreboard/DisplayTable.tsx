@@ -116,8 +116,11 @@ export function DisplayTable({ game, displayIndex, fetchIntervalSeconds = 60, is
                         {NBSP}
                       </div>
                       {columns.map((u) => (
-                        <div key={u.id} className={`${VALUE_CELL} h-full`} style={header}>
-                          {u.name}
+                        <div key={u.id} className={`${VALUE_CELL} h-full px-1`} style={header}>
+                          {/* Unit names run wider than values: smaller, and cut rather than run together. */}
+                          <span className="truncate" style={{ fontSize: "0.7em" }}>
+                            {u.name}
+                          </span>
                         </div>
                       ))}
                     </div>

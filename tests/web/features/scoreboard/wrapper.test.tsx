@@ -38,7 +38,7 @@ describe("DisplayTableWrapper", () => {
     expect(screen.getByText(`Game: ${GAME}`)).toBeInTheDocument();
     expect(screen.getByText("Initializing stores...")).toBeInTheDocument();
     expect(await screen.findByText("Live")).toBeInTheDocument();
-    expect(document.head.querySelector("link[data-plexadrome-theme]")?.getAttribute("href")).toBe("/themes/cy-terminal.css");
+    await waitFor(() => expect(document.head.querySelector("link[data-plexadrome-theme]")?.getAttribute("href")).toBe("/themes/cy-terminal.css"));
     expect(document.querySelector(".primary-mixin")!.getAttribute("data-augmented-ui")).not.toBe("");
   });
 
