@@ -1,0 +1,300 @@
+// Display windows in the real app:
+//  1. ranking and redraw: buildDisplayRows, and a full-window table from a store change to the
+//     next painted frame, on lists of 1,000, 10,000 and 100,000 scores (three units, 2,000
+//     players), beside the same page's bare sort of the list;
+//  2. a score saved in the controller to the new row painted in 1, 4 and 8 display windows of
+//     its 1,000-score game, beside the bare delivery of an event to the same windows;
+//  3. CPU of the app's processes with 4 display windows of a cyTerminal game, beside 4 of an
+//     unthemed game.
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" node bench/web/display.bench.mjs [scores-per-round]
+//
+// Uses the end-to-end harness (the built host at build/plexadrome, or PLEXADROME_BIN).
+import { readFileSync, readdirSync } from "node:fs";
+import { startApp, waitFor, sleep } from "../../tests/e2e/harness.mjs";
+import { UNITS, insertGame, insertPlayers, insertScores, openDatabase, openDisplay, waitForDisplay } from "../../tests/e2e/scoreboard.mjs";
+
+const SCORES_PER_ROUND = Number(process.argv[2] ?? 120);
+const PLAYERS = 2000;
+const SIZES = (process.env.BENCH_SIZES ?? "1000,10000,100000").split(",").map(Number);
+const POINTS = UNITS[0].id;
+const RANKED = "2001";
+const LIVE = "2002";
+const CY = "2003";
+const PLAIN = "2004";
+
+const quantile = (v, q) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * q))];
+const median = (v) => quantile(v, 0.5);
+const ms = (v) => `${v.toFixed(1).padStart(7)} ms`;
+const table = (title, rows = 10, extra = {}) => ({ title, rows, category: "table", showAvatars: true, showSubHeaders: true, sortUnit: POINTS, ...extra });
+const gameData = (theme, displays) => ({ theme, mechanics: { units: UNITS }, displays });
+
+const app = await startApp();
+const main = await app.currentWindow();
+await app.post("/timeouts", { script: 600000 });
+
+const db = await openDatabase(app);
+insertPlayers(db, Array.from({ length: PLAYERS }, (_, i) => ({ snowflake: String(700000 + i), name: `Player ${String(i).padStart(4, "0")}` })));
+// Unthemed: the redraw measures the table, not the theme sheet's animations (part 3 does).
+insertGame(db, { snowflake: RANKED, name: "Ranked", data: gameData("", [table("Ranking bench")]) });
+insertGame(db, { snowflake: LIVE, name: "Live", data: gameData("", Array.from({ length: 8 }, (_, i) => table(`Live ${i + 1}`))) });
+insertGame(db, { snowflake: CY, name: "Cy", data: gameData("cyTerminal", Array.from({ length: 4 }, (_, i) => table(`Cy ${i + 1}`))) });
+insertGame(db, { snowflake: PLAIN, name: "Plain", data: gameData("", Array.from({ length: 4 }, (_, i) => table(`Plain ${i + 1}`))) });
+const seedRows = (n) => Array.from({ length: n }, (_, i) => [String(700000 + ((i * 7919) % PLAYERS)), UNITS[i % 3].id, (i * 104729) % 100000]);
+insertScores(db, LIVE, seedRows(1000));
+for (const g of [CY, PLAIN]) insertScores(db, g, seedRows(300));
+
+// ---- 1. ranking and redraw ---------------------------------------------------------------
+async function rankingRound() {
+  await app.switchTo(main);
+  await openDisplay(app, RANKED, 0, { width: 1920, height: 1080 });
+  await waitForDisplay(app);
+  await app.loadSource("web/features/scoreboard/ranking.ts", "__ranking");
+  const out = await app.execAsync(
+    async (game, sizes, players, units) => {
+      const d = await import("/assets/data.js");
+      // The table's own timer would put the game's (empty) stored list back.
+      d.useScoreStore.setState({ fetchScoresByGame: async () => {} });
+      const nextPaint = () =>
+        new Promise((r) =>
+          requestAnimationFrame(() => {
+            const ch = new MessageChannel();
+            ch.port1.onmessage = () => r();
+            ch.port2.postMessage(0);
+          }),
+        );
+      const names = new Map(d.usePlayerStore.getState().players.map((p) => [p.snowflake, p.name]));
+      const display = d.useGameStore.getState().games.find((g) => g.snowflake === game).data.displays[0];
+      const results = [];
+      for (const n of sizes) {
+        const t0 = Date.UTC(2025, 0, 1);
+        const list = Array.from({ length: n }, (_, i) => ({
+          id: i,
+          snowflake: String(i),
+          player: String(700000 + ((i * 7919) % players)),
+          game,
+          unit_id: units[i % 3],
+          unit_type: "score",
+          datum: (i * 104729) % 1000003,
+          created_at: new Date(t0 + i * 1000).toISOString().slice(0, 19).replace("T", " "),
+          updated_at: null,
+        }));
+        const runs = n >= 100000 ? 15 : 41;
+        const sort = [], rank = [], redraw = [];
+        for (let r = 0; r < runs; r++) {
+          let t = performance.now();
+          [...list].sort((a, b) => b.datum - a.datum);
+          sort.push(performance.now() - t);
+          t = performance.now();
+          window.__ranking.buildDisplayRows({ scores: list, units: d.useGameStore.getState().games.find((g) => g.snowflake === game).data.mechanics.units, display, playerNames: names, rows: 10 });
+          rank.push(performance.now() - t);
+          // A new list object, as every reload gives: the table ranks it afresh.
+          const next = list.slice();
+          next[r % n] = { ...next[r % n], datum: next[r % n].datum + 1 };
+          await nextPaint();
+          t = performance.now();
+          d.useScoreStore.setState((s) => ({ gameScores: { ...s.gameScores, [game]: next } }));
+          await nextPaint();
+          redraw.push(performance.now() - t);
+        }
+        const med = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+        results.push({ n, runs, sort: med(sort), rank: med(rank), redraw: med(redraw), rows: document.querySelectorAll("[data-row=player]").length });
+      }
+      return results;
+    },
+    RANKED,
+    SIZES,
+    PLAYERS,
+    UNITS.map((u) => u.id),
+  );
+  console.log(`1. Ranking and redraw, full-window table at 1920x1080, ${PLAYERS} players, 3 units (median)`);
+  console.log(`   ${"scores".padStart(8)} ${"runs".padStart(5)} ${"bare sort".padStart(10)} ${"buildDisplayRows".padStart(17)} ${"ratio".padStart(6)} ${"store change to painted".padStart(24)} ${"ratio".padStart(6)}`);
+  for (const r of out) {
+    if (r.rows !== 10) throw new Error(`table shows ${r.rows} rows`);
+    console.log(`   ${String(r.n).padStart(8)} ${String(r.runs).padStart(5)} ${ms(r.sort)}  ${ms(r.rank).padStart(14)} ${(r.rank / r.sort).toFixed(2).padStart(5)}x ${ms(r.redraw).padStart(21)} ${(r.redraw / r.sort).toFixed(2).padStart(5)}x`);
+  }
+  await app.closeWindow();
+}
+
+// ---- 2. score to painted row ---------------------------------------------------------------
+const now = () => performance.timeOrigin + performance.now();
+
+async function watchWindow() {
+  await app.execAsync(async () => {
+    const now = () => performance.timeOrigin + performance.now();
+    window.__painted = {};
+    window.__pinged = {};
+    const paint = (fn) =>
+      requestAnimationFrame(() => {
+        const ch = new MessageChannel();
+        ch.port1.onmessage = fn;
+        ch.port2.postMessage(0);
+      });
+    new MutationObserver(() => {
+      const cell = document.querySelector("[data-row=player] > div:nth-child(3)");
+      const v = cell && Number(cell.textContent);
+      if (v >= 1e6 && !(v in window.__painted)) {
+        window.__painted[v] = 0;
+        paint(() => (window.__painted[v] = now()));
+      }
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    window.__plexadromeIpc.subscribe((event, payload) => {
+      if (event === "bench-ping") window.__pinged[JSON.parse(payload).score.datum] = now();
+    });
+    const r = JSON.parse(await window.__plexadromeIpc.post(JSON.stringify({ cmd: "plugin:event|listen", args: { event: "bench-ping", handler: 99 } })));
+    if (!r.ok) throw new Error(r.error);
+  });
+}
+
+async function liveRound(handles, base) {
+  for (const h of handles) {
+    await app.switchTo(h);
+    await watchWindow();
+  }
+  await app.switchTo(main);
+  const sent = await app.execAsync(
+    async (game, player, unit, n, base) => {
+      const d = await import("/assets/data.js");
+      const now = () => performance.timeOrigin + performance.now();
+      const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
+      const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+      const scores = {}, pings = {};
+      for (let i = 0; i < n; i++) {
+        const datum = base + i;
+        scores[datum] = now();
+        await d.useScoreStore.getState().createScore({ game, player, unit_id: unit, unit_type: "score", datum });
+        await pause(250);
+      }
+      for (let i = 0; i < n; i++) {
+        const datum = base + i;
+        pings[datum] = now();
+        const e = await post("plugin:event|emit", { event: "bench-ping", payload: { score: { datum }, gameId: game, sourceWindowId: "bench" } });
+        if (!e.ok) throw new Error(e.error);
+        await pause(20);
+      }
+      return { scores, pings };
+    },
+    LIVE,
+    "700001",
+    POINTS,
+    SCORES_PER_ROUND,
+    base,
+  );
+  await sleep(1000);
+  const toRow = [], toPing = [];
+  let missing = 0;
+  for (const h of handles) {
+    await app.switchTo(h);
+    const got = await app.exec(() => ({ painted: window.__painted, pinged: window.__pinged }));
+    for (const [datum, t] of Object.entries(sent.scores)) {
+      if (got.painted[datum]) toRow.push(got.painted[datum] - t);
+      else missing++;
+    }
+    for (const [datum, t] of Object.entries(sent.pings)) if (got.pinged[datum]) toPing.push(got.pinged[datum] - t);
+  }
+  return { toRow, toPing, missing };
+}
+
+async function liveRounds() {
+  console.log(`2. Score saved in the controller to the new row painted in each display window of its 1,000-score game (${SCORES_PER_ROUND} scores, 250 ms apart)`);
+  console.log(`   ${"windows".padStart(7)} ${"row p50".padStart(10)} ${"row p95".padStart(10)} ${"bare event p50".padStart(15)} ${"bare p95".padStart(10)} ${"p95 ratio".padStart(10)} ${"not shown".padStart(10)}`);
+  const handles = [];
+  let base = 1_000_000;
+  for (const count of [1, 4, 8]) {
+    while (handles.length < count) {
+      await app.switchTo(main);
+      handles.push(await openDisplay(app, LIVE, handles.length));
+      await waitForDisplay(app);
+    }
+    const { toRow, toPing, missing } = await liveRound(handles, base);
+    base += 10_000;
+    // Back to the 1,000 seeded scores for the next round.
+    db.prepare("delete from scores where game = ? and datum >= 1000000").run(LIVE);
+    const p95 = quantile(toRow, 0.95), b95 = quantile(toPing, 0.95);
+    console.log(`   ${String(count).padStart(7)} ${ms(median(toRow))} ${ms(p95)} ${ms(median(toPing)).padStart(15)} ${ms(b95)} ${(p95 / b95).toFixed(1).padStart(9)}x ${String(missing).padStart(10)}`);
+  }
+  for (const h of handles) {
+    await app.switchTo(h);
+    await app.closeWindow();
+  }
+}
+
+// ---- 3. CPU with 4 animated displays ----------------------------------------------------------
+function descendants(pid) {
+  const children = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+    } catch {}
+  }
+  const out = [pid];
+  for (let i = 0; i < out.length; i++) out.push(...(children.get(out[i]) ?? []));
+  return out;
+}
+function cpuTicks(pids) {
+  const by = {};
+  for (const pid of pids) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+      const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      by[name] = (by[name] ?? 0) + Number(f[11]) + Number(f[12]);
+    } catch {}
+  }
+  return by;
+}
+async function cpuOf(seconds) {
+  const pids = descendants(app.hostPid());
+  const a = cpuTicks(pids);
+  const t = Date.now();
+  await sleep(seconds * 1000);
+  const b = cpuTicks(pids);
+  const wall = (Date.now() - t) / 1000;
+  const pct = {};
+  for (const k of Object.keys(b)) pct[k] = ((b[k] - (a[k] ?? 0)) / 100 / wall) * 100; // USER_HZ 100
+  return pct;
+}
+async function cpuRound(game) {
+  const handles = [];
+  for (let i = 0; i < 4; i++) {
+    await app.switchTo(main);
+    handles.push(await openDisplay(app, game, i));
+    await waitForDisplay(app);
+    if (process.env.BENCH_CSS) await app.exec((css) => document.head.append(Object.assign(document.createElement("style"), { textContent: css })), process.env.BENCH_CSS);
+  }
+  await sleep(2000);
+  const pct = await cpuOf(10);
+  for (const h of handles) {
+    await app.switchTo(h);
+    await app.closeWindow();
+  }
+  await app.switchTo(main);
+  return pct;
+}
+
+// BENCH_PARTS=1,3 runs only those parts.
+const parts = new Set((process.env.BENCH_PARTS ?? "1,2,3").split(","));
+try {
+  if (parts.has("1")) await rankingRound();
+  if (parts.has("2")) await liveRounds();
+  if (parts.has("3")) await cpuRounds();
+} finally {
+  db.close();
+  await app.stop();
+}
+
+async function cpuRounds() {
+  const plain = await cpuRound(PLAIN);
+  const cy = await cpuRound(CY);
+  console.log("3. CPU over 10 s with 4 display windows open (per cent of one core, by process name)");
+  for (const name of [...new Set([...Object.keys(cy), ...Object.keys(plain)])].sort()) {
+    if ((cy[name] ?? 0) < 0.5 && (plain[name] ?? 0) < 0.5) continue;
+    console.log(`   ${name.padEnd(24)} cyTerminal ${(cy[name] ?? 0).toFixed(1).padStart(6)} %   unthemed ${(plain[name] ?? 0).toFixed(1).padStart(6)} %`);
+  }
+  const sum = (o) => Object.values(o).reduce((a, b) => a + b, 0);
+  console.log(`   ${"all".padEnd(24)} cyTerminal ${sum(cy).toFixed(1).padStart(6)} %   unthemed ${sum(plain).toFixed(1).padStart(6)} %`);
+}
