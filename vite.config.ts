@@ -4,6 +4,21 @@ import tailwindcss from "@tailwindcss/vite";
 import { resolve } from "node:path";
 import { servedAssets } from "./tools/servedAssets";
 
+/**
+ * The modules both pages share, in two chunks: "preload-helper" (the UI library, its renderer,
+ * the module preloader and the shared style sheet) and "displaySlide" (the data layer with its
+ * stores and libraries, the high-score table and the slide). A display window's content,
+ * "displayTableWrapper", loads on demand; everything else stays with its page's entry.
+ */
+function pageChunk(id: string): string | undefined {
+  const path = id.replace(/\\/g, "/");
+  if (path.includes("/web/features/scoreboard/DisplayTableWrapper.")) return "displayTableWrapper";
+  if (/\/web\/(data|shell|lib|images)\/|\/web\/ui\/avatar\.|\/web\/features\/scoreboard\/(?!.*\.css$)/.test(path)) return "displaySlide";
+  if (/node_modules\/(zustand|drizzle-orm|immer|zod|markdown-it|mdurl|uc\.micro|linkify-it|punycode|entities|@dicebear)\//.test(path)) return "displaySlide";
+  if (path.includes("node_modules/") || path.includes("vite/preload-helper") || path.includes("vite/modulepreload-polyfill") || /\/web\/styles\.css|\/web\/features\/scoreboard\/.*\.css$/.test(path)) return "preload-helper";
+  return undefined;
+}
+
 // The pages are served from the host's embedded asset table, so the build output is
 // exactly what ships: two pages, hashed modules under /assets/, public files at the root.
 export default defineConfig({
@@ -26,6 +41,7 @@ export default defineConfig({
       preserveEntrySignatures: "strict",
       output: {
         entryFileNames: (chunk) => (chunk.name === "data" ? "assets/data.js" : "assets/[name]-[hash].js"),
+        manualChunks: pageChunk,
       },
     },
   },

@@ -325,6 +325,50 @@ test("a slide: headings, raw HTML as text, refused links plain, a link click kee
   assert.ok(await app.exec(() => !!document.querySelector("[data-slide-container] h1")));
 });
 
+test("the controller: the selected game's theme, the full-screen dialog of a table and of a slide", async () => {
+  await app.switchTo(main);
+  const themeLinks = () => app.exec(() => [...document.querySelectorAll("link[data-plexadrome-theme]")].map((l) => l.getAttribute("href")));
+  const select = (game, index, modal) =>
+    app.execAsync(async (game, index, modal) => {
+      const d = await import("/assets/data.js");
+      await d.useGameStore.getState().fetchGames();
+      const record = d.useGameStore.getState().games.find((g) => g.snowflake === game);
+      const x = d.useExperienceStore.getState();
+      x.setExpSelected({ game: record });
+      x.setExpSubSelected(index);
+      x.setExpModal(modal);
+    }, game, index, modal);
+  await select(CY, null, "none");
+  await waitFor(async () => (await themeLinks()).join() === "/themes/cy-terminal.css", { message: "controller wears the game's theme" });
+  await select(NEO, 1, "displayTable");
+  await waitFor(() => app.exec(() => !!document.querySelector('[role="dialog"] [data-slide-container] h1')), { message: "slide in the dialog" });
+  await select(NEO, 0, "displayTable");
+  await waitFor(() => app.exec(() => document.querySelector('[role="dialog"] [data-row=title]')?.textContent === "Neon Drift · Best Laps"), {
+    message: "table in the dialog",
+  });
+  assert.deepEqual(await themeLinks(), ["/themes/neo-navigator/neo-navigator.css"]);
+  await sleep(600);
+  await app.screenshot(join(shots, "controller-display-dialog.png"));
+  await app.execAsync(async () => (await import("/assets/data.js")).useExperienceStore.getState().setExpModal("none"));
+});
+
+test("the /display route loads what it needs, and a display window on the controller page keeps its query", async () => {
+  await app.switchTo(main);
+  const base = (await app.url()).replace(/^(\w+:\/\/[^/]+).*$/, "$1");
+  await app.navigate(`${base}/display?game=${PLAIN}`);
+  await app.waitForPage();
+  assert.ok(await app.findByText("Display Window"));
+  assert.ok(await app.findByText(`Game loaded from URL parameter: ${PLAIN}`));
+  await waitFor(async () => (await rowTexts()).length === 6, { message: "rows of the route's table" });
+  await app.navigate(`${base}/`);
+  await app.waitForPage();
+
+  await app.switchTo(windows.unthemed);
+  await app.navigate(`${base}/?game=${CY}`);
+  await waitFor(async () => (await app.url()).endsWith(`/display?game=${CY}`), { message: "redirect with the query" });
+  await waitFor(async () => (await rowTexts()).length === 10, { message: "the game's table on the route" });
+});
+
 test("screenshots of each theme and a slide, at 1024x800 and at 1920x1080", async () => {
   for (const [key, name] of [
     [`${CY}-0`, "cy-terminal"],

@@ -1,7 +1,7 @@
 import { useMemo } from "react";
 import "./slide.css";
 import { useGameStore } from "../../data";
-import { useImageSource } from "../../controller/views/useImageSource";
+import { useImageSource } from "../../images/useImageSource";
 import { slideColors } from "./colors";
 import { FULL_FRAME_SHAPE } from "./DisplayTable";
 import { ImageLayers } from "./ImageLayers";

@@ -1,6 +1,6 @@
 import { useEffect, useMemo, type CSSProperties } from "react";
 import { useExperienceStore, useGameStore, usePlayerStore, useScoreStore, type GameUnit, type Score } from "../../data";
-import { useImageSource } from "../../controller/views/useImageSource";
+import { useImageSource } from "../../images/useImageSource";
 import { tableColors } from "./colors";
 import { DisplayTableAvatar } from "./DisplayTableAvatar";
 import { ImageLayers } from "./ImageLayers";

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { usePlayerStore, type Player } from "../../data";
-import { getImageSrc } from "../../camera";
-import { generatedAvatar } from "../../controller/shared/avatar";
+import { getImageSrc } from "../../images/imageFiles";
+import { generatedAvatar } from "../../ui/avatar";
 
 export interface DisplayTableAvatarProps {
   /** The name the row shows; also the seed when the player is not known. */

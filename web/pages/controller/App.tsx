@@ -2,7 +2,7 @@ import { useEffect } from "react";
 import { BrowserRouter, Route, Routes } from "react-router";
 import { getCurrentWindowLabel } from "../../shell/ipc";
 import { ErrorBoundary } from "../../ui/ErrorBoundary";
-import { ViewDisplay } from "./slots";
+import { ViewDisplay } from "../../features/scoreboard/ViewDisplay";
 import { ViewMain } from "./ViewMain";
 import { checkWindowType } from "../../features/navigation/windowCheck";
 
@@ -11,6 +11,7 @@ export function App() {
     checkWindowType({
       getLabel: getCurrentWindowLabel,
       pathname: window.location.pathname,
+      search: window.location.search,
       navigate: (address) => window.location.assign(address),
     });
   }, []);

@@ -4,7 +4,7 @@ import { ModalHost } from "../../features/navigation/ModalHost";
 import { NavBar } from "../../features/navigation/NavBar";
 import { entryOf } from "../../lib/registry";
 import { controllerDialogs } from "./dialogs";
-import { ThemeLoader } from "./slots";
+import { ThemeLoader } from "../../features/scoreboard/ThemeLoader";
 import { mainViews } from "./views";
 
 function MainContent({ view }: { view: string }) {

@@ -3,7 +3,8 @@ import { FormGame } from "../../features/games/FormGame";
 import { FormAlternateIds } from "../../features/players/FormAlternateIds";
 import { FormPlayer } from "../../features/players/FormPlayer";
 import { FormRoster } from "../../features/rosters/FormRoster";
-import { CapturePhotoDialog, DisplayTable } from "./slots";
+import { DisplayDialog } from "../../features/scoreboard/DisplayDialog";
+import { CapturePhotoDialog } from "./slots";
 
 /** What each dialog of the controller shows; `reload` is the host's reload of the three lists. */
 export const controllerDialogs: DialogContents = {
@@ -19,5 +20,5 @@ export const controllerDialogs: DialogContents = {
   deleteRoster: (reload) => <FormRoster action="delete" onSuccess={reload} />,
   manageAlternateIds: (reload) => <FormAlternateIds onSuccess={reload} />,
   capturePhoto: () => <CapturePhotoDialog />,
-  displayTable: () => <DisplayTable />,
+  displayTable: () => <DisplayDialog />,
 };

@@ -238,13 +238,15 @@ describe("ModalHost", () => {
 
 describe("window check", () => {
   it.each([
-    ["display-g1-0", "/", ["/display"], "Redirecting to /display for display window"],
-    ["display-g1-0", "/display", [], "Already on display route for display window"],
-    ["main", "/", [], "Main window - showing main content"],
-  ])("label %s at %s", (label, pathname, navigations, line) => {
+    ["display-g1-0", "/", "", ["/display"], "Redirecting to /display for display window"],
+    // The query names the game: the display route needs it.
+    ["display-g1-0", "/", "?game=42", ["/display?game=42"], "Redirecting to /display for display window"],
+    ["display-g1-0", "/display", "?game=42", [], "Already on display route for display window"],
+    ["main", "/", "?game=42", [], "Main window - showing main content"],
+  ])("label %s at %s%s", (label, pathname, search, navigations, line) => {
     const log = vi.spyOn(console, "log").mockImplementation(() => {});
     const navigate = vi.fn();
-    checkWindowType({ getLabel: () => label, pathname, navigate });
+    checkWindowType({ getLabel: () => label, pathname, search, navigate });
     expect(navigate.mock.calls.map((c) => c[0])).toEqual(navigations);
     expect(log).toHaveBeenCalledWith("App mounted - Window label:", label, "Current pathname:", pathname);
     expect(log).toHaveBeenCalledWith(line);

@@ -2,7 +2,7 @@ import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useExperienceStore, useScoreStore } from "../../../../web/data";
 import { DisplayTable } from "../../../../web/features/scoreboard/DisplayTable";
-import { generatedAvatar } from "../../../../web/controller/shared/avatar";
+import { generatedAvatar } from "../../../../web/ui/avatar";
 import { installTestBridge, type TestBridge } from "../../support/sqlBridge";
 import { quietConsole } from "../../support/console";
 import { baseData, FLAGS, GAME, loadStores, POINTS, resetStores, seedGame, seedPlayer, seedRoster, seedScore } from "./fixtures";
