@@ -25,7 +25,7 @@ const PLAIN = "2004";
 
 const quantile = (v, q) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * q))];
 const median = (v) => quantile(v, 0.5);
-const ms = (v) => `${v.toFixed(1).padStart(7)} ms`;
+const ms = (v) => `${v.toFixed(v < 10 ? 2 : 1).padStart(7)} ms`;
 const table = (title, rows = 10, extra = {}) => ({ title, rows, category: "table", showAvatars: true, showSubHeaders: true, sortUnit: POINTS, ...extra });
 const gameData = (theme, displays) => ({ theme, mechanics: { units: UNITS }, displays });
 
@@ -51,7 +51,7 @@ async function rankingRound() {
   await waitForDisplay(app);
   await app.loadSource("web/features/scoreboard/ranking.ts", "__ranking");
   const out = await app.execAsync(
-    async (game, sizes, players, units) => {
+    async (game, sizes, players, unitIds) => {
       const d = await import("/assets/data.js");
       // The table's own timer would put the game's (empty) stored list back.
       d.useScoreStore.setState({ fetchScoresByGame: async () => {} });
@@ -64,7 +64,9 @@ async function rankingRound() {
           }),
         );
       const names = new Map(d.usePlayerStore.getState().players.map((p) => [p.snowflake, p.name]));
-      const display = d.useGameStore.getState().games.find((g) => g.snowflake === game).data.displays[0];
+      const record = d.useGameStore.getState().games.find((g) => g.snowflake === game);
+      const display = record.data.displays[0];
+      const units = record.data.mechanics.units;
       const results = [];
       for (const n of sizes) {
         const t0 = Date.UTC(2025, 0, 1);
@@ -73,7 +75,7 @@ async function rankingRound() {
           snowflake: String(i),
           player: String(700000 + ((i * 7919) % players)),
           game,
-          unit_id: units[i % 3],
+          unit_id: unitIds[i % 3],
           unit_type: "score",
           datum: (i * 104729) % 1000003,
           created_at: new Date(t0 + i * 1000).toISOString().slice(0, 19).replace("T", " "),
@@ -82,12 +84,14 @@ async function rankingRound() {
         const runs = n >= 100000 ? 15 : 41;
         const sort = [], rank = [], redraw = [];
         for (let r = 0; r < runs; r++) {
+          // The page clock is coarse: small lists are timed in batches.
+          const batch = Math.max(1, Math.round(20000 / n));
           let t = performance.now();
-          [...list].sort((a, b) => b.datum - a.datum);
-          sort.push(performance.now() - t);
+          for (let b = 0; b < batch; b++) [...list].sort((x, y) => y.datum - x.datum);
+          sort.push((performance.now() - t) / batch);
           t = performance.now();
-          window.__ranking.buildDisplayRows({ scores: list, units: d.useGameStore.getState().games.find((g) => g.snowflake === game).data.mechanics.units, display, playerNames: names, rows: 10 });
-          rank.push(performance.now() - t);
+          for (let b = 0; b < batch; b++) window.__ranking.buildDisplayRows({ scores: list, units, display, playerNames: names, rows: 10 });
+          rank.push((performance.now() - t) / batch);
           // A new list object, as every reload gives: the table ranks it afresh.
           const next = list.slice();
           next[r % n] = { ...next[r % n], datum: next[r % n].datum + 1 };

@@ -1,6 +1,9 @@
 // Seeds the test bridge's database and the page's stores with one game and its people.
-import { clearGamesCache, useExperienceStore, useGameStore, usePlayerStore, useRosterStore, useScoreStore, type GameData } from "../../../../web/data";
-import type { TestBridge } from "../../support/sqlBridge";
+import { cleanup } from "@testing-library/react";
+import { afterEach, beforeEach, vi } from "vitest";
+import { clearGamesCache, useExperienceStore, useGameStore, usePlayerStore, useRosterStore, useScoreStore, type Game, type GameData } from "../../../../web/data";
+import { quietConsole } from "../../support/console";
+import { installTestBridge, type BridgeOptions, type TestBridge } from "../../support/sqlBridge";
 
 export const GAME = "4242";
 export const POINTS = 111;
@@ -61,4 +64,37 @@ export function resetStores() {
   usePlayerStore.setState({ players: [], error: null, loading: false });
   useRosterStore.setState({ rosters: [], error: null, loading: false });
   useScoreStore.setState({ gameScores: {}, scores: [], error: null, loading: false });
+}
+
+/** A game record as the store holds it, for tests that set the store directly. */
+export const gameRecord = (data: GameData, snowflake = GAME, id = 1): Game => ({
+  id,
+  snowflake,
+  name: `game ${snowflake}`,
+  description: null,
+  data,
+  roster: null,
+  created_at: null,
+  updated_at: null,
+});
+
+/**
+ * A fresh test bridge and quiet console for every test of the file, and empty stores after
+ * it; answers a getter for the current bridge.
+ */
+export function withTestBridge(options: BridgeOptions = {}): () => TestBridge {
+  let bridge: TestBridge;
+  beforeEach(() => {
+    quietConsole();
+    clearGamesCache();
+    bridge = installTestBridge(options);
+  });
+  afterEach(() => {
+    cleanup();
+    bridge.uninstall();
+    resetStores();
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
+  return () => bridge;
 }

@@ -1,20 +1,12 @@
 // Theme table, colour chains and media settings: how a game's stored design reads.
 import { describe, expect, it } from "vitest";
-import type { Game, GameData } from "../../../../web/data";
+import type { GameData } from "../../../../web/data";
 import { slideColors, tableColors } from "../../../../web/features/scoreboard/colors";
 import { framePadding, logoPosition, mediaSettings } from "../../../../web/features/scoreboard/media";
 import { themeById, themeTable } from "../../../../web/features/scoreboard/themeTable";
+import { gameRecord } from "./fixtures";
 
-const game = (data: GameData): Game => ({
-  id: 1,
-  snowflake: "42",
-  name: "G",
-  description: null,
-  data,
-  roster: null,
-  created_at: null,
-  updated_at: null,
-});
+const game = (data: GameData) => gameRecord(data);
 
 describe("themeTable", () => {
   it("finds only its own entries", () => {

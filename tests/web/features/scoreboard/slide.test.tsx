@@ -1,10 +1,9 @@
-import { cleanup, render } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { useGameStore, type Game, type GameData } from "../../../../web/data";
+import { render } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import { useGameStore, type GameData } from "../../../../web/data";
 import { DisplaySlide } from "../../../../web/features/scoreboard/DisplaySlide";
 import { createSlideMarkdownRenderer, slideMarkdownRenderer } from "../../../../web/features/scoreboard/markdown";
-import { installTestBridge, type TestBridge } from "../../support/sqlBridge";
-import { quietConsole } from "../../support/console";
+import { gameRecord, withTestBridge } from "./fixtures";
 
 const md = createSlideMarkdownRenderer();
 
@@ -37,26 +36,8 @@ describe("slide Markdown renderer", () => {
   });
 });
 
-const game = (data: GameData, snowflake = "7"): Game => ({
-  id: 1,
-  snowflake,
-  name: "G",
-  description: null,
-  data,
-  roster: null,
-  created_at: null,
-  updated_at: null,
-});
-
-let bridge: TestBridge;
-beforeEach(() => {
-  quietConsole();
-  bridge = installTestBridge();
-});
-afterEach(() => {
-  cleanup();
-  bridge.uninstall();
-});
+const game = (data: GameData, snowflake = "7") => gameRecord(data, snowflake);
+withTestBridge();
 
 const container = () => document.querySelector<HTMLElement>("[data-slide-container]")!;
 const frame = () => document.querySelector<HTMLElement>(".primary-mixin")!;

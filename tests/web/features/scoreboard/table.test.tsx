@@ -1,23 +1,15 @@
 import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useExperienceStore, useScoreStore } from "../../../../web/data";
 import { DisplayTable } from "../../../../web/features/scoreboard/DisplayTable";
 import { generatedAvatar } from "../../../../web/ui/avatar";
-import { installTestBridge, type TestBridge } from "../../support/sqlBridge";
-import { quietConsole } from "../../support/console";
-import { baseData, FLAGS, GAME, loadStores, POINTS, resetStores, seedGame, seedPlayer, seedRoster, seedScore } from "./fixtures";
+import type { TestBridge } from "../../support/sqlBridge";
+import { baseData, FLAGS, GAME, loadStores, POINTS, seedGame, seedPlayer, seedRoster, seedScore, withTestBridge } from "./fixtures";
 
+const testBridge = withTestBridge();
 let bridge: TestBridge;
 beforeEach(() => {
-  quietConsole();
-  bridge = installTestBridge();
-});
-afterEach(() => {
-  cleanup();
-  bridge.uninstall();
-  resetStores();
-  vi.useRealTimers();
-  vi.restoreAllMocks();
+  bridge = testBridge();
 });
 
 const dataRows = () => [...document.querySelectorAll<HTMLElement>("[data-row=player], [data-row=empty]")];

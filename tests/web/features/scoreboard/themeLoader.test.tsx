@@ -1,19 +1,11 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useGameStore, type Game } from "../../../../web/data";
+import { useGameStore } from "../../../../web/data";
 import { ThemeLoader } from "../../../../web/features/scoreboard/ThemeLoader";
 import { quietConsole } from "../../support/console";
+import { gameRecord } from "./fixtures";
 
-const game = (snowflake: string, theme: string | undefined, id = Number(snowflake)): Game => ({
-  id,
-  snowflake,
-  name: `game ${snowflake}`,
-  description: null,
-  data: theme === undefined ? {} : { theme },
-  roster: null,
-  created_at: null,
-  updated_at: null,
-});
+const game = (snowflake: string, theme: string | undefined) => gameRecord(theme === undefined ? {} : { theme }, snowflake, Number(snowflake));
 
 const themeLinks = () => [...document.head.querySelectorAll("link[data-plexadrome-theme]")] as HTMLLinkElement[];
 const paths = () => themeLinks().map((l) => l.getAttribute("data-plexadrome-theme"));

@@ -26,6 +26,7 @@ describe("App", () => {
     bridge = installTestBridge();
     window.history.replaceState(null, "", path);
     render(<App />);
-    expect(screen.queryByRole("heading", { level: 1 }) !== null).toBe(main);
+    expect(screen.queryByText("PLEXADROME • High Scores Made Easy!") !== null).toBe(main);
+    expect(screen.queryByText("Display Window") !== null).toBe(!main);
   });
 });
