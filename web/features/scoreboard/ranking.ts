@@ -85,8 +85,10 @@ export function buildDisplayRows({ scores, units, display, playerNames, rows }: 
   const best = new Map<string, { datum: number; index: number }>();
   for (let i = 0; i < scores.length; i++) {
     const s = scores[i];
-    if (Number(s.unit_id) !== sortUnit) continue;
-    const datum = asNumber(s.datum);
+    // Rows hold numbers; Number() only for the odd text, this loop runs over every score.
+    if (s.unit_id !== sortUnit && Number(s.unit_id) !== sortUnit) continue;
+    const raw = s.datum;
+    const datum = typeof raw === "number" && raw === raw ? raw : asNumber(raw);
     const held = best.get(s.player);
     if (held === undefined || better(datum, held.datum)) best.set(s.player, { datum, index: i });
   }
@@ -113,7 +115,7 @@ export function buildDisplayRows({ scores, units, display, playerNames, rows }: 
   for (const s of scores) {
     const r = rowOf.get(s.player);
     if (r === undefined) continue;
-    const c = columnOf.get(Number(s.unit_id));
+    const c = columnOf.get(typeof s.unit_id === "number" ? s.unit_id : Number(s.unit_id));
     if (c === undefined) continue;
     const key = `${r}:${c}`;
     const parsed = timeValue(s.created_at);
