@@ -370,18 +370,22 @@ test("the /display route loads what it needs, and a display window on the contro
 });
 
 test("screenshots of each theme and a slide, at 1024x800 and at 1920x1080", async () => {
-  for (const [key, name] of [
-    [`${CY}-0`, "cy-terminal"],
-    [`${NEO}-0`, "neo-navigator"],
-    [`${PLAIN}-0`, "default"],
-    [`${NEO}-1`, "slide"],
+  for (const [game, index, name] of [
+    [CY, 0, "cy-terminal"],
+    [NEO, 0, "neo-navigator"],
+    [PLAIN, 0, "default"],
+    [NEO, 1, "slide"],
   ]) {
-    await app.switchTo(windows[key]);
+    await app.switchTo(windows[`${game}-${index}`]);
     await sleep(300);
     await app.screenshot(join(shots, `display-${name}-1024x800.png`));
-    await app.post("/window/rect", { width: 1920, height: 1080 });
-    await waitFor(() => app.exec(() => innerWidth === 1920), { message: "1920 wide" });
-    await sleep(600);
+    // The same display opened at the large screen's size.
+    await app.closeWindow();
+    await app.switchTo(main);
+    windows[`${game}-${index}`] = await openDisplay(app, game, index, { width: 1920, height: 1080 });
+    await waitForDisplay(app);
+    assert.equal(await app.exec(() => innerWidth), 1920);
+    await sleep(name === "cy-terminal" ? 3000 : 800);
     await app.screenshot(join(shots, `display-${name}-1920x1080.png`));
   }
 });
