@@ -1,18 +1,27 @@
 import * as ScrollArea from "@radix-ui/react-scroll-area";
 import type { CSSProperties, ReactNode } from "react";
 
-/** A scroll area with slim vertical and horizontal bars in the controller's look. */
+// A dark track the full length of the box and a light thumb: visible at a glance on the slate panels.
+const bar = "flex touch-none select-none rounded-full bg-slate-900/60 p-0.5 ring-1 ring-slate-900/30";
+const thumb = "relative flex-1 rounded-full bg-slate-300 transition-colors hover:bg-slate-100";
+
+/**
+ * A scroll area with vertical and horizontal bars in the controller's look. A bar shows whenever
+ * its direction overflows, not only under the pointer, so a long list tells that it scrolls.
+ * The content is as wide as the box: long texts inside are cut rather than widening everything.
+ */
 export function ScrollBox({ children, className = "", style }: { children: ReactNode; className?: string; style?: CSSProperties }) {
   return (
-    <ScrollArea.Root type="hover" className={`overflow-hidden ${className}`} style={style}>
-      <ScrollArea.Viewport className="h-full w-full" style={{ maxHeight: "inherit" }}>
-        {children}
+    <ScrollArea.Root type="auto" className={`overflow-hidden ${className}`} style={style}>
+      <ScrollArea.Viewport className="h-full w-full" style={{ maxHeight: "inherit" }} disableImplicitContentElement>
+        {/* The library's own wrapper is a table that grows with its widest child. */}
+        <ScrollArea.Content style={{ display: "block", minWidth: "100%" }}>{children}</ScrollArea.Content>
       </ScrollArea.Viewport>
-      <ScrollArea.Scrollbar orientation="vertical" className="flex w-2 touch-none select-none p-0.5">
-        <ScrollArea.Thumb className="relative flex-1 rounded-full bg-slate-400/60 hover:bg-slate-300" />
+      <ScrollArea.Scrollbar orientation="vertical" className={`${bar} w-3`}>
+        <ScrollArea.Thumb className={thumb} />
       </ScrollArea.Scrollbar>
-      <ScrollArea.Scrollbar orientation="horizontal" className="flex h-2 touch-none select-none flex-col p-0.5">
-        <ScrollArea.Thumb className="relative flex-1 rounded-full bg-slate-400/60 hover:bg-slate-300" />
+      <ScrollArea.Scrollbar orientation="horizontal" className={`${bar} h-3 flex-col`}>
+        <ScrollArea.Thumb className={thumb} />
       </ScrollArea.Scrollbar>
       <ScrollArea.Corner />
     </ScrollArea.Root>

@@ -97,7 +97,7 @@ export function ModalHost({ triggerText, selectedModal, isOpen = false, dialogs 
           data-modal={selectedModal}
           className={
             "plx-pop fixed left-1/2 top-1/2 z-50 -translate-x-1/2 -translate-y-1/2 rounded-2xl bg-slate-700 text-slate-100 shadow-2xl outline-none " +
-            (isDisplayTable ? "h-screen w-screen max-h-screen max-w-[100vw] overflow-hidden" : "max-h-[90vh] max-w-[90vw] overflow-auto px-6 pb-6 pt-12 ring-1 ring-slate-600")
+            (isDisplayTable ? "h-screen w-screen max-h-screen max-w-[100vw] overflow-hidden" : "plx-scroll max-h-[90vh] max-w-[90vw] overflow-auto px-6 pb-6 pt-12 ring-1 ring-slate-600")
           }
         >
           <VisuallyHidden.Root asChild>

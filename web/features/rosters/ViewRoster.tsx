@@ -76,8 +76,14 @@ export function ViewRoster() {
 
   return (
     <div
-      className="flex flex-col gap-6 overflow-auto rounded-xl bg-slate-600 p-6 shadow-lg"
-      style={{ minWidth: "calc(100vw - 8rem - 80px)", minHeight: "calc(100vh - 8rem)" }}
+      className="plx-scroll flex flex-col gap-6 overflow-y-auto overflow-x-hidden rounded-xl bg-slate-600 p-6 shadow-lg"
+      // Held to the content area, so that long lists of players scroll inside the box.
+      style={{
+        minWidth: "calc(100vw - 8rem - 80px)",
+        maxWidth: "calc(100vw - 80px - 2rem)",
+        minHeight: "calc(100vh - 8rem)",
+        maxHeight: "calc(100vh - 8rem)",
+      }}
     >
       {!roster && <p className="text-lg text-slate-300">No roster selected</p>}
       <section>
