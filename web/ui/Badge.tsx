@@ -28,12 +28,12 @@ export function Badge({ color = "bg-slate-500/40", id, text = "", handleClick = 
           : undefined
       }
       className={
-        `inline-flex max-w-full items-center gap-1.5 rounded-full px-3 py-1 text-sm font-medium text-slate-100 ${color} ` +
+        `inline-flex max-w-full shrink-0 items-center gap-1.5 rounded-full px-3 py-1 text-sm font-medium text-slate-100 ${color} ` +
         (actionable ? "cursor-pointer transition hover:brightness-125 hover:ring-1 hover:ring-slate-200/50" : "")
       }
     >
       <BadgeIcon name={icon} />
-      <span className="truncate" style={{ maxWidth: "10vw" }}>
+      <span className="truncate" style={{ maxWidth: "10vw" }} title={text || undefined}>
         {text}
       </span>
       <BadgeIcon name={actionIcon} />

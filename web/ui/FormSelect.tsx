@@ -64,13 +64,13 @@ export function FormSelect({
       <Select.Trigger
         aria-label="items"
         className={
-          "inline-flex min-h-10 min-w-48 items-center justify-between gap-2 rounded-full border border-slate-600 bg-slate-900 px-4 " +
+          "inline-flex min-h-10 min-w-48 max-w-full items-center justify-between gap-2 rounded-full border border-slate-600 bg-slate-900 px-4 " +
           "text-left text-slate-100 outline-none transition hover:border-slate-400 hover:bg-slate-800 " +
           "focus-visible:ring-2 focus-visible:ring-sky-400 data-[placeholder]:text-slate-400 " +
           moreClasses
         }
       >
-        <span className="truncate">
+        <span className="truncate" title={hasCurrent ? selections[currentIndex].label : undefined}>
           {hasCurrent ? selections[currentIndex].label : <span className="text-slate-400">{selectPlaceholder}</span>}
         </span>
         <Select.Icon className="shrink-0 text-slate-300">{endIcon}</Select.Icon>
@@ -79,7 +79,7 @@ export function FormSelect({
         <Select.Content
           position="popper"
           sideOffset={6}
-          className="z-[100] max-h-80 min-w-[var(--radix-select-trigger-width)] overflow-hidden rounded-xl border border-slate-600 bg-slate-800 text-slate-100 shadow-2xl"
+          className="z-[100] max-h-80 min-w-[var(--radix-select-trigger-width)] max-w-[min(36rem,90vw)] overflow-hidden rounded-xl border border-slate-600 bg-slate-800 text-slate-100 shadow-2xl"
         >
           <Select.ScrollUpButton className="flex h-6 items-center justify-center text-slate-300">
             <ChevronUp size={16} />
@@ -103,9 +103,11 @@ export function FormSelect({
                       <span className="h-2 w-2 rounded-full bg-sky-400" />
                     </Select.ItemIndicator>
                     {!noAvatar && seed ? (
-                      <img src={generatedAvatar(String(seed), 20)} alt="" width={20} height={20} className="h-5 w-5 rounded-full" />
+                      <img src={generatedAvatar(String(seed), 20)} alt="" width={20} height={20} className="h-5 w-5 shrink-0 rounded-full" />
                     ) : null}
-                    <Select.ItemText>{s.label}</Select.ItemText>
+                    <span className="min-w-0 truncate" title={s.label}>
+                      <Select.ItemText>{s.label}</Select.ItemText>
+                    </span>
                   </Select.Item>
                 );
               })}

@@ -1,4 +1,5 @@
 import type { ComponentType, ReactNode } from "react";
+import { CutText } from "./CutText";
 import { ScrollBox } from "./ScrollBox";
 
 type ListRecord = {
@@ -23,8 +24,8 @@ export interface ItemListProps<T> {
 function DefaultCard({ item }: { item: ListRecord }) {
   return (
     <div className="rounded-xl bg-slate-800 p-4 text-slate-100">
-      <h3 className="text-lg font-bold">{item.name}</h3>
-      {item.description ? <p className="text-slate-300">{item.description}</p> : null}
+      <CutText as="h3" text={item.name} className="block text-lg font-bold" />
+      {item.description ? <CutText as="p" lines={2} text={item.description} className="text-slate-300" /> : null}
       <p className="mt-2 text-xs text-slate-400">Date Created: {item.created_at}</p>
       <p className="text-xs text-slate-400">Last Updated: {item.updated_at}</p>
     </div>
@@ -66,7 +67,7 @@ export function ItemList<T>({ items = [], listItem, title, menuBar, fullWidth = 
               maxHeight: hasButtons ? "calc(100vh - 300px)" : undefined,
             }}
           >
-            <ul className="flex flex-col gap-3 pr-3">
+            <ul className="flex flex-col gap-3 pr-4">
               {items.map((item, i) => (
                 <li key={itemKey(item, i)}>
                   <Card item={item} />

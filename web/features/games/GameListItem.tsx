@@ -7,6 +7,7 @@ import { GameShapesIcon } from "../../ui/icons";
 import { findBySnowflake } from "../../ui/records";
 import { CardFooter } from "../../ui/CardFooter";
 import { ClickCard } from "../../ui/ClickCard";
+import { CutText } from "../../ui/CutText";
 
 export type ListGame = Game & { handleClick?: (id?: number) => void };
 
@@ -44,11 +45,11 @@ export function GameListItem({ item }: { item: ListGame }) {
           <Icon size={40} />
         </div>
         <div className="min-w-0 flex-1">
-          <div className="flex flex-wrap items-center gap-3">
-            <h3 className="truncate text-xl font-bold">{item.name}</h3>
+          <div className="flex items-center gap-3">
+            <CutText as="h3" text={item.name} className="text-xl font-bold" />
             {badge}
           </div>
-          {item.description ? <p className="mt-0.5 text-sm text-slate-300">{item.description}</p> : null}
+          {item.description ? <CutText as="p" lines={2} text={item.description} className="mt-0.5 text-sm text-slate-300" /> : null}
         </div>
       </div>
       <CardFooter created={item.created_at} updated={item.updated_at} />

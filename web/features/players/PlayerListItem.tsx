@@ -1,6 +1,7 @@
 import type { Player } from "../../data";
 import { generatedAvatar } from "../../ui/avatar";
 import { ClickCard } from "../../ui/ClickCard";
+import { CutText } from "../../ui/CutText";
 import { useImageSource } from "../../images/useImageSource";
 
 export type ListPlayer = Player & {
@@ -26,9 +27,9 @@ export function PlayerListItem({ item }: { item: ListPlayer }) {
       <ClickCard onPress={() => item.handleClick?.(item.id ?? undefined)}>
         <div className="flex items-center gap-4">
           <img src={src} alt="avatar" width={80} height={80} className="h-20 w-20 shrink-0 rounded-lg bg-slate-900 object-cover" />
-          <div className="min-w-0">
-            <h3 className="truncate text-xl font-bold">{item.name}</h3>
-            {bio ? <p className="text-sm text-slate-300">{bio}</p> : null}
+          <div className="min-w-0 flex-1">
+            <CutText as="h3" text={item.name} className="block text-xl font-bold" />
+            {bio ? <CutText as="p" lines={2} text={bio} className="text-sm text-slate-300" /> : null}
           </div>
         </div>
       </ClickCard>

@@ -4,6 +4,7 @@ import { rosterColorClass } from "../../ui/rosterColor";
 import { allowedPlayersSummary } from "./rosterSummary";
 import { CardFooter } from "../../ui/CardFooter";
 import { ClickCard } from "../../ui/ClickCard";
+import { CutText } from "../../ui/CutText";
 
 export type ListRoster = Roster & { handleClick?: (id?: number) => void };
 
@@ -17,8 +18,8 @@ export function RosterListItem({ item }: { item: ListRoster }) {
           <Bookmark size={40} />
         </div>
         <div className="min-w-0 flex-1">
-          <h3 className="truncate text-xl font-bold">{item.name}</h3>
-          {item.description ? <p className="text-sm text-slate-300">{item.description}</p> : null}
+          <CutText as="h3" text={item.name} className="block text-xl font-bold" />
+          {item.description ? <CutText as="p" lines={2} text={item.description} className="text-sm text-slate-300" /> : null}
           <p className="mt-1 flex items-center gap-1 truncate text-xs text-slate-400" title={summary}>
             <User size={12} className="shrink-0" />
             <span className="truncate">{summary}</span>
