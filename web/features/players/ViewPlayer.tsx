@@ -1,13 +1,33 @@
 import * as Separator from "@radix-ui/react-separator";
 import { User } from "lucide-react";
-import { Fragment, useEffect, useMemo } from "react";
+import { useEffect, useMemo } from "react";
 import { useExperienceStore, useGameStore, usePlayerStore, useRosterStore, type Game, type Player } from "../../data";
 import { playerParticipation } from "./gating";
 import { findBySnowflake } from "../../ui/records";
+import { CutText } from "../../ui/CutText";
 import { ScrollBox } from "../../ui/ScrollBox";
 import { useImageSource } from "../../images/useImageSource";
 
-const chipClass = "rounded-full bg-slate-700 px-3 py-1 text-sm text-slate-100 ring-1 ring-slate-600 transition hover:bg-slate-500";
+const chipClass =
+  "inline-flex max-w-full items-baseline gap-1 rounded-full bg-slate-700 px-3 py-1 text-sm text-slate-100 ring-1 ring-slate-600 " +
+  "transition hover:bg-slate-500";
+
+/** A game or roster chip: a long name gives way, its note stays whole. Game chips open the game. */
+function Chip({ name, note, onPress }: { name: string; note?: string; onPress?: () => void }) {
+  const body = (
+    <>
+      <CutText text={name} />
+      {note ? <span className="shrink-0 text-slate-300"> {note}</span> : null}
+    </>
+  );
+  return onPress ? (
+    <button type="button" className={chipClass} onClick={onPress}>
+      {body}
+    </button>
+  ) : (
+    <span className={chipClass}>{body}</span>
+  );
+}
 
 function Section({ title, empty, children }: { title: string; empty: string; children: React.ReactNode[] }) {
   return (
@@ -19,6 +39,33 @@ function Section({ title, empty, children }: { title: string; empty: string; chi
         <div className="flex flex-wrap gap-2">{children}</div>
       )}
     </section>
+  );
+}
+
+/**
+ * The player's ids on wrapped lines, a thin rule between neighbours. Each entry carries the rule
+ * on its left; the row is pulled left by the rule and its spacing and the box clips them, so a
+ * line never starts or ends with a rule. Very many ids scroll inside the card.
+ */
+function AlternateIdLine({ ids }: { ids: [string, unknown][] }) {
+  return (
+    <ScrollBox className="mt-1" style={{ maxHeight: "7.5rem" }}>
+      <div className="overflow-hidden pr-4" data-testid="alternate-ids">
+        <div className="-ml-4 flex flex-wrap gap-y-1 text-sm leading-6">
+          {ids.map(([key, value]) => {
+            const text = `${key} ${String(value)}`;
+            return (
+              <span key={key} className={
+                  "relative ml-2 min-w-0 max-w-full truncate pl-2 before:absolute before:left-0 before:top-1/2 before:h-4 " +
+                  "before:w-px before:-translate-y-1/2 before:bg-slate-500"
+                } title={text}>
+                <span className="text-slate-400">{key}</span> <span className="text-slate-100">{String(value)}</span>
+              </span>
+            );
+          })}
+        </div>
+      </div>
+    </ScrollBox>
   );
 }
 
@@ -52,7 +99,7 @@ export function ViewPlayer() {
   const ids = Object.entries(player?.data?.alternateIds ?? {});
 
   return (
-    <div className="flex w-full max-w-4xl flex-col overflow-auto rounded-xl bg-slate-600 p-6 shadow-lg" style={{ height: "calc(100vh - 8rem)" }}>
+    <div className="flex w-full max-w-4xl plx-scroll flex-col overflow-y-auto overflow-x-hidden rounded-xl bg-slate-600 p-6 shadow-lg" style={{ height: "calc(100vh - 8rem)" }}>
       <div className="flex items-center gap-5 rounded-xl bg-slate-800 p-4 ring-1 ring-slate-700">
         {src ? (
           <img
@@ -70,23 +117,13 @@ export function ViewPlayer() {
             <User size={40} />
           </div>
         )}
-        <div className="min-w-0">
-          <h2 className="truncate text-3xl font-thin text-slate-50">
-            {player?.name}
-            {player?.snowflake ? <span className="ml-3 text-base text-slate-400">#{player.snowflake}</span> : null}
+        <div className="min-w-0 flex-1">
+          {/* The name gives way to the snowflake, which stays whole beside it. */}
+          <h2 className="flex min-w-0 items-baseline gap-3 text-3xl font-thin text-slate-50">
+            <CutText text={player?.name} />
+            {player?.snowflake ? <span className="shrink-0 text-base text-slate-400">#{player.snowflake}</span> : null}
           </h2>
-          {ids.length > 0 && (
-            <div className="mt-1 flex flex-wrap items-center gap-2 text-sm">
-              {ids.map(([key, value], i) => (
-                <Fragment key={key}>
-                  {i > 0 && <Separator.Root orientation="vertical" decorative className="h-4 w-px bg-slate-500" />}
-                  <span>
-                    <span className="text-slate-400">{key}</span> <span className="text-slate-100">{String(value)}</span>
-                  </span>
-                </Fragment>
-              ))}
-            </div>
-          )}
+          {ids.length > 0 && <AlternateIdLine ids={ids} />}
         </div>
       </div>
 
@@ -100,33 +137,25 @@ export function ViewPlayer() {
       </div>
 
       <ScrollBox className="min-h-0 flex-1">
-        <div className="pr-3">
+        <div className="pr-4">
           <Section title="Included in Games" empty="No games found.">
             {sections.includedGames.map(({ game, note }) => (
-              <button key={game.snowflake} type="button" className={chipClass} onClick={() => openGame(game)}>
-                {game.name} <span className="text-slate-300">{note}</span>
-              </button>
+              <Chip key={game.snowflake} name={game.name} note={note} onPress={() => openGame(game)} />
             ))}
           </Section>
           <Section title="Banned in Games" empty="No games found.">
             {sections.bannedGames.map(({ game, note }) => (
-              <button key={game.snowflake} type="button" className={chipClass} onClick={() => openGame(game)}>
-                {game.name} <span className="text-slate-300">{note}</span>
-              </button>
+              <Chip key={game.snowflake} name={game.name} note={note} onPress={() => openGame(game)} />
             ))}
           </Section>
           <Section title="Included in Rosters" empty="No rosters found.">
             {sections.includedRosters.map(({ roster, note }) => (
-              <span key={roster.snowflake} className={chipClass}>
-                {roster.name} {note ? <span className="text-slate-300">{note}</span> : null}
-              </span>
+              <Chip key={roster.snowflake} name={roster.name} note={note} />
             ))}
           </Section>
           <Section title="Banned in Rosters" empty="No rosters found.">
             {sections.bannedRosters.map(({ roster, note }) => (
-              <span key={roster.snowflake} className={chipClass}>
-                {roster.name} <span className="text-slate-300">{note}</span>
-              </span>
+              <Chip key={roster.snowflake} name={roster.name} note={note} />
             ))}
           </Section>
         </div>
