@@ -25,6 +25,12 @@ export interface FormAlternateIdsProps {
   onSuccess?: () => void;
 }
 
+// The stored rows and the new-entry row share their columns, so every Key and Value field lines up
+// whatever buttons a row carries: the buttons sit right-aligned in a column as wide as the new
+// row's two.
+const rowGrid = "grid w-full items-end gap-2";
+const rowColumns = { gridTemplateColumns: "minmax(0, 1fr) minmax(0, 1fr) calc(84px + 0.5rem)" };
+
 const squareButton =
   "inline-flex h-[42px] min-w-[42px] shrink-0 items-center justify-center rounded-lg px-2 text-slate-100 transition " +
   "focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-400 ";
@@ -101,7 +107,7 @@ export function FormAlternateIds({ onSuccess }: FormAlternateIdsProps) {
       <FormInput hidden name="snowflake" value={working.snowflake ?? "BAD_ID"} />
       <FormInput hidden name="name" value={working.name ?? ""} />
       {rows.map((row) => (
-        <div key={row.rowId} className="flex w-full items-end gap-2" data-testid="alternate-id-row">
+        <div key={row.rowId} className={rowGrid} style={rowColumns} data-testid="alternate-id-row">
           <FormInput
             inline
             label="Key"
@@ -122,17 +128,19 @@ export function FormAlternateIds({ onSuccess }: FormAlternateIdsProps) {
               setRows((current) => setRowValue(current, row.rowId, value));
             }}
           />
-          <button
-            type="button"
-            aria-label="Remove"
-            onClick={() => setRows((current) => removeRow(current, row.rowId))}
-            className={squareButton + "bg-sky-600 hover:bg-sky-500"}
-          >
-            <Trash2 size={18} aria-hidden="true" />
-          </button>
+          <div className="flex justify-end">
+            <button
+              type="button"
+              aria-label="Remove"
+              onClick={() => setRows((current) => removeRow(current, row.rowId))}
+              className={squareButton + "bg-sky-600 hover:bg-sky-500"}
+            >
+              <Trash2 size={18} aria-hidden="true" />
+            </button>
+          </div>
         </div>
       ))}
-      <div className="flex w-full items-end gap-2" data-testid="alternate-id-new">
+      <div className={rowGrid} style={rowColumns} data-testid="alternate-id-new">
         <FormInput
           inline
           label="Key"
@@ -141,7 +149,7 @@ export function FormAlternateIds({ onSuccess }: FormAlternateIdsProps) {
           changeHandler={(e) => setNewKey(e.target.value)}
           blurHandler={addNewOnBlur}
         />
-        <div ref={newValueBox} className="flex w-full">
+        <div ref={newValueBox} className="flex min-w-0">
           <FormInput
             inline
             label="Value"
@@ -152,24 +160,26 @@ export function FormAlternateIds({ onSuccess }: FormAlternateIdsProps) {
             blurHandler={addNewOnBlur}
           />
         </div>
-        <button
-          type="button"
-          aria-label={armed ? "Disarm reader" : "Arm reader"}
-          aria-pressed={armed}
-          // As for the save button: a blur that adds a row would move this button mid-click.
-          onMouseDown={keepFocus}
-          onClick={toggleArm}
-          className={squareButton + "bg-slate-900 ring-1 ring-slate-600 hover:bg-slate-700"}
-        >
-          {armed ? <Ban size={20} aria-hidden="true" /> : <WedgeIcon />}
-        </button>
-        <button
-          type="button"
-          aria-label="QR code"
-          className={squareButton + "bg-slate-900 ring-1 ring-slate-600 hover:bg-slate-700"}
-        >
-          <QrCodeIcon />
-        </button>
+        <div className="flex justify-end gap-2">
+          <button
+            type="button"
+            aria-label={armed ? "Disarm reader" : "Arm reader"}
+            aria-pressed={armed}
+            // As for the save button: a blur that adds a row would move this button mid-click.
+            onMouseDown={keepFocus}
+            onClick={toggleArm}
+            className={squareButton + "bg-slate-900 ring-1 ring-slate-600 hover:bg-slate-700"}
+          >
+            {armed ? <Ban size={20} aria-hidden="true" /> : <WedgeIcon />}
+          </button>
+          <button
+            type="button"
+            aria-label="QR code"
+            className={squareButton + "bg-slate-900 ring-1 ring-slate-600 hover:bg-slate-700"}
+          >
+            <QrCodeIcon />
+          </button>
+        </div>
       </div>
     </div>
   );
