@@ -1,13 +1,13 @@
 import { CirclePlus, Pencil, Trash2 } from "lucide-react";
 import { useEffect, useState, type ChangeEvent, type ReactNode } from "react";
-import type { ZodTypeAny } from "zod";
+import type { ZodIssue, ZodTypeAny } from "zod";
 import { copyOf, useExperienceStore, type ExpView, type SelectedRecord } from "../data";
 import { errorText } from "../lib/errorText";
 import { FormFrame } from "./FormFrame";
 import { FormInput } from "./FormInput";
 import { MenuButton } from "./MenuButton";
 import { useSelectedRecord } from "./useSelectedRecord";
-import { deleteSchema, errorMapFromFailure, errorMapFromIssues, type ErrorMap } from "./formChecks";
+import { deleteSchema, errorMapFromFailure, errorMapFromIssues, plainCheckText, type ErrorMap } from "./formChecks";
 
 export type FormAction = "new" | "edit" | "delete";
 
@@ -47,6 +47,8 @@ export interface KindSettings {
   fallbacks: { create: string; edit: string; delete: string; other: string };
   /** The player form also refuses a create that answered no record. */
   requireCreated?: boolean;
+  /** Words a failed check of a field the form does not show; the plain wording when not given. */
+  wordCheck?: (issue: ZodIssue, working: WorkingCopy) => string;
   /** Logged with every failed attempt, when set. */
   failureLog?: string;
   /** Extra content after the fields (the game's roster choice). */
@@ -115,7 +117,9 @@ function RecordFormBody({ kind, mode, onSuccess }: { kind: KindSettings; mode: F
     if (kind.failureLog && mode !== "delete") console.error(kind.failureLog, failure);
     const issues = (failure as { issues?: unknown })?.issues;
     if (Array.isArray(issues)) {
-      setErrors(errorMapFromIssues(issues, mode === "delete" ? ["name"] : kind.fields.map((f) => f.name)));
+      const shown = mode === "delete" ? ["name"] : kind.fields.map((f) => f.name);
+      const wording = (issue: ZodIssue) => (kind.wordCheck ? kind.wordCheck(issue, working) : plainCheckText(issue));
+      setErrors(errorMapFromIssues(issues as ZodIssue[], shown, wording));
     } else {
       setErrors(errorMapFromFailure(failure, other));
     }

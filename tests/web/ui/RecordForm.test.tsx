@@ -130,7 +130,7 @@ describe("editing", () => {
     useExperienceStore.getState().setExpModal("editGame");
     render(<FormGame action="edit" />);
     await user.click(await button("Edit"));
-    expect(await screen.findByText("data.displays.0.category: Required")).toBeInTheDocument();
+    expect(await screen.findByText('Display 1 "Old": the kind is missing (table or slide).')).toBeInTheDocument();
     expect(experience().modal).toBe("editGame");
     expect(harness.bridge.statements.filter((s) => /^update/.test(s.query))).toEqual([]);
   });

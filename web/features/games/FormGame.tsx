@@ -2,6 +2,7 @@ import { useEffect } from "react";
 import { blankGame, useGameStore, useRosterStore, type Game } from "../../data";
 import { FormSelect, type Selection } from "../../ui/FormSelect";
 import { RecordForm, type KindSettings, type RecordFormProps, type WorkingCopy } from "../../ui/RecordForm";
+import { wordGameCheck } from "./gameChecks";
 import { gameSchema } from "./gameSchema";
 
 /** The roster choice's value for "no roster": every player may take part. */
@@ -80,6 +81,7 @@ const gameKind: KindSettings = {
   hiddenFields: ["id", "snowflake"],
   deleteLabel: "Type the name of the game to confirm deletion",
   schemaFor: () => gameSchema,
+  wordCheck: wordGameCheck,
   view: "game",
   listView: "home",
   createLog: "SET TO THIS GAME",

@@ -1,6 +1,6 @@
 import { blankRoster, useRosterStore, type Roster } from "../../data";
 import { RecordForm, type KindSettings, type RecordFormProps } from "../../ui/RecordForm";
-import { rosterEditSchema, rosterNewSchema } from "./rosterSchemas";
+import { rosterEditSchema, rosterNewSchema, wordRosterCheck } from "./rosterSchemas";
 
 const rosterKind: KindSettings = {
   list: "rosters",
@@ -32,6 +32,7 @@ const rosterKind: KindSettings = {
   hiddenFields: ["id", "snowflake", "allow", "deny", "opt_in", "opt_out"],
   deleteLabel: "Type the name of the roster to confirm deletion",
   schemaFor: (action) => (action === "edit" ? rosterEditSchema : rosterNewSchema),
+  wordCheck: wordRosterCheck,
   view: "roster",
   listView: "rosters",
   createLog: "SET TO THIS ROSTER",

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ZodTypeAny } from "zod";
-import { rosterEditSchema, rosterNewSchema } from "../../../../web/features/rosters/rosterSchemas";
+import { rosterEditSchema, rosterNewSchema, wordRosterCheck } from "../../../../web/features/rosters/rosterSchemas";
 import { shown } from "../../support/formChecks";
 
 describe("roster schemas", () => {
@@ -11,7 +11,8 @@ describe("roster schemas", () => {
     ["new: description required", rosterNewSchema, { name: "Team" }, { description: "Required" }],
     ["new: allow is not checked", rosterNewSchema, { name: "Team", description: "", allow: "x" }, null],
     ["edit: valid", rosterEditSchema, { name: "Team", description: "", allow: ["1"], deny: [] }, null],
-    ["edit: missing deny shows under the name", rosterEditSchema, { name: "Team", description: "", allow: [] }, { name: "deny: Required" }],
+    ["edit: missing deny shows under the name", rosterEditSchema, { name: "Team", description: "", allow: [] }, { name: "Banned Players: the list is missing." }],
+    ["edit: an entry that is no snowflake", rosterEditSchema, { name: "Team", description: "", allow: ["1", 2], deny: [] }, { name: "Participants: entry 2 must be text." }],
     [
       "edit: a name message wins over a hidden field",
       rosterEditSchema,
@@ -19,6 +20,6 @@ describe("roster schemas", () => {
       { name: "Please supply a roster name." },
     ],
   ])("%s", (_n, schema, value, expected) => {
-    expect(shown(schema, value, fields)).toEqual(expected);
+    expect(shown(schema, value, fields, wordRosterCheck)).toEqual(expected);
   });
 });
