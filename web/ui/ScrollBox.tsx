@@ -2,7 +2,7 @@ import * as ScrollArea from "@radix-ui/react-scroll-area";
 import type { CSSProperties, ReactNode } from "react";
 
 // A dark track the full length of the box and a light thumb: visible at a glance on the slate panels.
-const bar = "flex touch-none select-none rounded-full bg-slate-900/60 p-0.5 ring-1 ring-slate-900/30";
+const bar = "flex data-[state=hidden]:hidden touch-none select-none rounded-full bg-slate-900/60 p-0.5 ring-1 ring-slate-900/30";
 const thumb = "relative flex-1 rounded-full bg-slate-300 transition-colors hover:bg-slate-100";
 
 /**
@@ -17,10 +17,10 @@ export function ScrollBox({ children, className = "", style }: { children: React
         {/* The library's own wrapper is a table that grows with its widest child. */}
         <ScrollArea.Content style={{ display: "block", minWidth: "100%" }}>{children}</ScrollArea.Content>
       </ScrollArea.Viewport>
-      <ScrollArea.Scrollbar orientation="vertical" className={`${bar} w-3`}>
+      <ScrollArea.Scrollbar forceMount orientation="vertical" className={`${bar} w-3`}>
         <ScrollArea.Thumb className={thumb} />
       </ScrollArea.Scrollbar>
-      <ScrollArea.Scrollbar orientation="horizontal" className={`${bar} h-3 flex-col`}>
+      <ScrollArea.Scrollbar forceMount orientation="horizontal" className={`${bar} h-3 flex-col`}>
         <ScrollArea.Thumb className={thumb} />
       </ScrollArea.Scrollbar>
       <ScrollArea.Corner />
