@@ -4,6 +4,7 @@ import { createRosterChangeQueue, type RosterListKey } from "./rosterChange";
 import { Badge } from "../../ui/Badge";
 import { FormSelect } from "../../ui/FormSelect";
 import { findBySnowflake } from "../../ui/records";
+import { ScrollBox } from "../../ui/ScrollBox";
 import { StoreState } from "../../ui/StoreState";
 
 function selectedRoster(): Roster | undefined {
@@ -76,54 +77,53 @@ export function ViewRoster() {
 
   return (
     <div
-      className="plx-scroll flex flex-col gap-6 overflow-y-auto overflow-x-hidden rounded-xl bg-slate-600 p-6 shadow-lg"
-      // Held to the content area, so that long lists of players scroll inside the box.
-      style={{
-        minWidth: "calc(100vw - 8rem - 80px)",
-        maxWidth: "calc(100vw - 80px - 2rem)",
-        minHeight: "calc(100vh - 8rem)",
-        maxHeight: "calc(100vh - 8rem)",
-      }}
+      className="flex flex-col rounded-xl bg-slate-600 py-6 pl-6 pr-3 shadow-lg"
+      // One size whatever the lists hold: long lists of players scroll inside the box.
+      style={{ width: "calc(100vw - 8rem - 80px)", height: "calc(100vh - 8rem)" }}
     >
-      {!roster && <p className="text-lg text-slate-300">No roster selected</p>}
-      <section>
-        <h2 className="mb-3 text-2xl font-thin text-slate-50">Participants</h2>
-        <div className="mb-3 flex flex-wrap items-center gap-2">
-          {allow.length === 0 ? (
-            <p className="text-slate-300">All non-banned players allowed.</p>
-          ) : (
-            <PlayerBadges list={allow} players={players} onRemove={remove("allow")} />
+      <ScrollBox className="min-h-0 flex-1">
+        <div className="flex flex-col gap-6 pr-5">
+          {!roster && <p className="text-lg text-slate-300">No roster selected</p>}
+          <section>
+            <h2 className="mb-3 text-2xl font-thin text-slate-50">Participants</h2>
+            <div className="mb-3 flex flex-wrap items-center gap-2">
+              {allow.length === 0 ? (
+                <p className="text-slate-300">All non-banned players allowed.</p>
+              ) : (
+                <PlayerBadges list={allow} players={players} onRemove={remove("allow")} />
+              )}
+            </div>
+            <FormSelect selections={choices} selectPlaceholder="Add Player" resetOnSelect selectPrefix="allow" handleSelect={add("allow")} />
+          </section>
+          <section>
+            <h2 className="mb-3 text-2xl font-thin text-slate-50">Banned Players</h2>
+            <div className="mb-3 flex flex-wrap items-center gap-2">
+              {deny.length === 0 ? (
+                <p className="text-slate-300">No players selected.</p>
+              ) : (
+                <PlayerBadges list={deny} players={players} onRemove={remove("deny")} />
+              )}
+            </div>
+            <FormSelect selections={choices} selectPlaceholder="Add Player" resetOnSelect selectPrefix="deny" handleSelect={add("deny")} />
+          </section>
+          {optIn.length > 0 && (
+            <section>
+              <h2 className="mb-3 text-2xl font-thin text-slate-50">Opt In</h2>
+              <div className="flex flex-wrap items-center gap-2">
+                <PlayerBadges list={optIn} players={players} onRemove={remove("opt_in")} />
+              </div>
+            </section>
+          )}
+          {optOut.length > 0 && (
+            <section>
+              <h2 className="mb-3 text-2xl font-thin text-slate-50">Opt Out</h2>
+              <div className="flex flex-wrap items-center gap-2">
+                <PlayerBadges list={optOut} players={players} onRemove={remove("opt_out")} />
+              </div>
+            </section>
           )}
         </div>
-        <FormSelect selections={choices} selectPlaceholder="Add Player" resetOnSelect selectPrefix="allow" handleSelect={add("allow")} />
-      </section>
-      <section>
-        <h2 className="mb-3 text-2xl font-thin text-slate-50">Banned Players</h2>
-        <div className="mb-3 flex flex-wrap items-center gap-2">
-          {deny.length === 0 ? (
-            <p className="text-slate-300">No players selected.</p>
-          ) : (
-            <PlayerBadges list={deny} players={players} onRemove={remove("deny")} />
-          )}
-        </div>
-        <FormSelect selections={choices} selectPlaceholder="Add Player" resetOnSelect selectPrefix="deny" handleSelect={add("deny")} />
-      </section>
-      {optIn.length > 0 && (
-        <section>
-          <h2 className="mb-3 text-2xl font-thin text-slate-50">Opt In</h2>
-          <div className="flex flex-wrap items-center gap-2">
-            <PlayerBadges list={optIn} players={players} onRemove={remove("opt_in")} />
-          </div>
-        </section>
-      )}
-      {optOut.length > 0 && (
-        <section>
-          <h2 className="mb-3 text-2xl font-thin text-slate-50">Opt Out</h2>
-          <div className="flex flex-wrap items-center gap-2">
-            <PlayerBadges list={optOut} players={players} onRemove={remove("opt_out")} />
-          </div>
-        </section>
-      )}
+      </ScrollBox>
     </div>
   );
 }
