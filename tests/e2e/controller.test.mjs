@@ -213,3 +213,227 @@ test("a dialog closes by Escape, by its close button and by a press outside, and
   await sleep(100);
   assert.equal(await app.exec(() => document.querySelector("h1")?.textContent), "PLEXADROME • High Scores Made Easy!");
 });
+
+// ---- long texts and many records, at the window's 1024x800 ----
+
+// Each sorts near the top of its list, so that the screenshots show it.
+const LONG_GAME = "Arcade Legends: The Grand Championship of Retro Pinball Wizards and Speed Runners 2025";
+const LONG_PLAYER = "Alexandra Maximiliana Bartholomew Fitzgerald-Montgomery, Third of Kensington";
+const LONG_ROSTER = "All-Stars Weekend Warriors League: Finals Qualifiers and the Invited Guests of Sponsors";
+const LONG_TEXT =
+  "A very long text that goes on about the rules, the prizes, the sponsors, the opening hours and the venue, " +
+  "and then about the prizes again, without ever stopping for breath or for a line break of its own.";
+const LONG_SNOWFLAKE = "7300000000000000001";
+
+function seedMany() {
+  const d = db();
+  const game = d.prepare("insert into games (snowflake, name, description, data, roster) values (?, ?, ?, ?, null)");
+  const player = d.prepare("insert into players (snowflake, name, data) values (?, ?, ?)");
+  const roster = d.prepare("insert into rosters (snowflake, name, description, allow, deny, opt_in, opt_out) values (?, ?, ?, ?, '[]', '[]', '[]')");
+  const ids = Object.fromEntries(Array.from({ length: 40 }, (_, i) => [`reader${i}`, `C0FFEE${String(i).padStart(2, "0")}`]));
+  const many = Array.from({ length: 200 }, (_, i) => String(7400000000000000000n + BigInt(i)));
+  d.transaction(() => {
+    // Its second display lacks its kind, which the edit form refuses (a later test).
+    const displays = [
+      { title: "High Scores", rows: 5, category: "table", filteredUnits: [] },
+      { title: "Finals", rows: 5, filteredUnits: [] },
+    ];
+    game.run("8100", LONG_GAME, LONG_TEXT, JSON.stringify({ displays }));
+    player.run(LONG_SNOWFLAKE, LONG_PLAYER, JSON.stringify({ bio: LONG_TEXT, alternateIds: ids }));
+    roster.run("8300", LONG_ROSTER, LONG_TEXT, JSON.stringify(many.slice(0, 120)));
+    many.forEach((s, i) => {
+      const n = String(i).padStart(3, "0");
+      game.run(String(8200 + i), `Game ${n}`, i % 3 ? "" : "Short description", "{}");
+      player.run(s, `Player ${n}`, JSON.stringify({ bio: i % 4 ? "" : "Plays on weekends" }));
+      roster.run(String(8400 + i), `Roster ${n}`, "", "[]");
+    });
+  })();
+  d.close();
+}
+
+/** Opens a list, coming back to it until it holds the card given (the games list is cached a while). */
+async function openList(label, name) {
+  await waitFor(
+    async () => {
+      await nav(label === "Games" ? "Players" : "Games");
+      await nav(label);
+      await sleep(300);
+      return app.exec((full) => [...document.querySelectorAll("main h3")].some((h) => h.getAttribute("title") === full), name);
+    },
+    { timeout: 20000, interval: 500, message: `${label} with ${name}` },
+  );
+  // Away from the list, so that nothing is hovered when it is judged.
+  await app.pointer({ x: 1010, y: 790 });
+}
+
+/** Every box on the page that scrolls sideways, and every card wider than its list. */
+function sidewaysOverflow() {
+  return app.exec(() => {
+    const out = [];
+    for (const e of [document.scrollingElement, ...document.querySelectorAll("main *, [role=dialog] *")]) {
+      const style = getComputedStyle(e);
+      const scrolls = e === document.scrollingElement || e.hasAttribute("data-radix-scroll-area-viewport") || /auto|scroll/.test(style.overflowX);
+      if (scrolls && e.scrollWidth > e.clientWidth) out.push(`${e.tagName}.${e.className} ${e.scrollWidth}>${e.clientWidth}`);
+    }
+    for (const v of document.querySelectorAll("[data-radix-scroll-area-viewport]")) {
+      const right = v.getBoundingClientRect().right;
+      for (const c of v.querySelectorAll("[role=button]")) {
+        if (c.getBoundingClientRect().right > right + 0.5) out.push(`card ${c.textContent.slice(0, 30)} beyond its list`);
+      }
+    }
+    return out;
+  });
+}
+
+/** The long card of the list: its heading is cut with the whole text as its tooltip, and it fits. */
+function longCard(name) {
+  return app.exec((full, long) => {
+    const h = [...document.querySelectorAll("main h3")].find((e) => e.getAttribute("title") === full);
+    const cardBox = h.closest("[role=button]").getBoundingClientRect();
+    const list = h.closest("[data-radix-scroll-area-viewport]").getBoundingClientRect();
+    const footer = [...h.closest("[role=button]").querySelectorAll("span")].find((s) => s.textContent.startsWith("Created"));
+    const text = [...h.closest("[role=button]").querySelectorAll("p")].find((p) => p.getAttribute("title") === long);
+    return {
+      textCut: !!text && text.scrollHeight > text.clientHeight,
+      cut: h.scrollWidth > h.clientWidth,
+      fits: cardBox.left >= list.left && cardBox.right <= list.right,
+      footerInside: footer ? footer.getBoundingClientRect().right <= cardBox.right : null,
+    };
+  }, name, LONG_TEXT);
+}
+
+/**
+ * Each scroll area of the view that holds more than it shows, and how it tells so while nothing
+ * is hovered: its vertical bar's width and whether a thumb shorter than the track is drawn.
+ */
+function scrollCues() {
+  return app.exec(() =>
+    [...document.querySelectorAll("main [data-radix-scroll-area-viewport]")]
+      .filter((v) => v.scrollHeight > v.clientHeight)
+      .map((v) => {
+        const bar = v.parentElement.querySelector(":scope > [data-orientation=vertical]");
+        const track = bar?.getBoundingClientRect();
+        const thumb = bar?.firstElementChild?.getBoundingClientRect();
+        const shown = !!thumb && getComputedStyle(bar).display !== "none" && thumb.height > 0 && thumb.height < track.height;
+        return { shown, wide: track?.width >= 10 };
+      }),
+  );
+}
+
+async function assertScrollCues(what, count) {
+  let cues;
+  const good = (c) => c.length === count && c.every((cue) => cue.shown && cue.wide);
+  await waitFor(async () => good((cues = await scrollCues())), { message: `${what}: scroll bars shown` }).catch((e) =>
+    assert.fail(`${e.message}: ${JSON.stringify(cues)}`),
+  );
+}
+
+test("long names and 200 records stay inside their lists, which show that they scroll", async () => {
+  seedMany();
+  for (const [label, name, shotName] of [
+    ["Games", LONG_GAME, "long-games.png"],
+    ["Players", LONG_PLAYER, "long-players.png"],
+    ["Rosters", LONG_ROSTER, "long-rosters.png"],
+  ]) {
+    await openList(label, name);
+    await assertScrollCues(label, 1);
+    assert.deepEqual(await sidewaysOverflow(), [], `${label}: nothing scrolls sideways`);
+    const card = await longCard(name);
+    assert.equal(card.cut, true, `${label}: the long name is cut`);
+    assert.equal(card.fits, true, `${label}: the long card fits its list`);
+    assert.notEqual(card.footerInside, false, `${label}: the card keeps its Created / Updated line`);
+    assert.equal(card.textCut, true, `${label}: the description or bio is cut, the whole text its tooltip`);
+    await shot(shotName);
+  }
+});
+
+test("a player with a long name and many alternate ids keeps the snowflake line, and the ids dialog lines up", async () => {
+  await openList("Players", LONG_PLAYER);
+  await card(LONG_PLAYER);
+  await headerTitle(LONG_PLAYER);
+  await app.findByText("Included in Games");
+  const view = await app.exec((snowflake) => {
+    const h = document.querySelector("main h2");
+    const tag = [...h.querySelectorAll("span")].find((s) => s.textContent === `#${snowflake}`);
+    const card = h.parentElement.getBoundingClientRect();
+    const r = tag?.getBoundingClientRect();
+    const ids = document.querySelector("[data-testid=alternate-ids]");
+    const box = ids.getBoundingClientRect();
+    const entries = [...ids.firstElementChild.children].map((e) => e.getBoundingClientRect());
+    const lines = [...new Set(entries.map((e) => Math.round(e.top)))];
+    // An entry carries its rule at its left edge; the first entry of a line has it clipped away.
+    const startsOfLines = lines.map((top) => Math.min(...entries.filter((e) => Math.round(e.top) === top).map((e) => e.left)));
+    return {
+      tagShown: !!r && r.width > 0 && r.left >= card.left && r.right <= card.right && r.right <= window.innerWidth && tag.scrollWidth <= tag.clientWidth,
+      nameCut: h.firstElementChild.scrollWidth > h.firstElementChild.clientWidth,
+      lines: lines.length,
+      ruleAtLineStart: startsOfLines.filter((left) => left >= box.left).length,
+      ruleAtLineEnd: entries.filter((e) => e.right > box.right + 0.5).length,
+    };
+  }, LONG_SNOWFLAKE);
+  assert.equal(view.tagShown, true, "the #snowflake is shown whole beside the name");
+  assert.equal(view.nameCut, true, "the name gives way");
+  assert.ok(view.lines > 1, "the ids wrap");
+  assert.equal(view.ruleAtLineStart, 0, "no line starts with a rule");
+  assert.equal(view.ruleAtLineEnd, 0, "no entry runs past the line's end");
+  assert.deepEqual(await sidewaysOverflow(), []);
+  // The ids and the sections each scroll in their own box.
+  await assertScrollCues("player view", 2);
+  await app.pointer({ x: 1010, y: 790 });
+  await shot("long-player.png");
+
+  await press("Options");
+  await press("Alternate IDs", "*[@role='menuitem']");
+  await app.find(`${dialog} [data-testid=alternate-id-new]`);
+  const columns = await app.exec(() =>
+    [...document.querySelectorAll("[data-testid^=alternate-id-]")].map((row) =>
+      [...row.querySelectorAll("input")].map((i) => {
+        const r = i.getBoundingClientRect();
+        return `${Math.round(r.left)}+${Math.round(r.width)}`;
+      }),
+    ),
+  );
+  assert.equal(columns.length, 41);
+  assert.deepEqual(new Set(columns.map((c) => c.join())).size, 1, `Key and Value line up in every row: ${[...new Set(columns.map((c) => c.join()))]}`);
+  assert.deepEqual(await sidewaysOverflow(), []);
+  // The last rows, the new entry and the button: the dialog scrolled to its end.
+  await app.exec(() => {
+    const box = document.querySelector("[role=dialog]");
+    box.scrollTop = box.scrollHeight;
+  });
+  await shot("long-alternate-ids.png");
+  await app.keys(Keys.Escape);
+  await waitFor(async () => (await app.findAll(dialog)).length === 0, { message: "dialog closed" });
+});
+
+test("a roster with 120 participants scrolls inside its view, which stays in the window", async () => {
+  await openList("Rosters", LONG_ROSTER);
+  await card(LONG_ROSTER);
+  await headerTitle(LONG_ROSTER);
+  await app.findByText("Banned Players");
+  await app.findByText("Player 119", { tag: "span" });
+  assert.equal(await app.exec(() => document.querySelector("main > div").getBoundingClientRect().bottom <= window.innerHeight), true);
+  await assertScrollCues("roster view", 1);
+  assert.deepEqual(await sidewaysOverflow(), []);
+  await app.pointer({ x: 1010, y: 790 });
+  await shot("long-roster.png");
+});
+
+test("a game whose display lost its kind says so under the name, in words", async () => {
+  // The long game's second display was stored without its kind (seedMany).
+  await openList("Games", LONG_GAME);
+  await card(LONG_GAME);
+  await headerTitle(LONG_GAME);
+  await press("Options");
+  await press("Edit", "*[@role='menuitem']");
+  await app.find(`${dialog} input[name="name"]`);
+  await press("Edit");
+  const message = 'Display 2 "Finals": the kind is missing (table or slide).';
+  await waitFor(() => app.exec((m) => [...document.querySelectorAll("[role=dialog] p")].some((p) => p.textContent === m), message), {
+    message: "the worded check under the name",
+  });
+  assert.deepEqual(await sidewaysOverflow(), []);
+  await shot("long-hidden-check.png");
+  await app.keys(Keys.Escape);
+  await waitFor(async () => (await app.findAll(dialog)).length === 0, { message: "dialog closed" });
+});
