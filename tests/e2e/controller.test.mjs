@@ -1,5 +1,6 @@
 // The controller's shell, lists and views as an operator uses them: navigation, the players
-// list with its letters and search, the player and roster views, and closing dialogs.
+// list with its letters and search, the player and roster views, closing dialogs, and all of them
+// under long names and many records.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readdirSync, writeFileSync } from "node:fs";
@@ -417,6 +418,18 @@ test("a roster with 120 participants scrolls inside its view, which stays in the
   assert.deepEqual(await sidewaysOverflow(), []);
   await app.pointer({ x: 1010, y: 790 });
   await shot("long-roster.png");
+
+  // The choice of players to ban: long names are cut inside a list that stays in the window.
+  await app.click((await app.findAll('[aria-label="items"]'))[1]);
+  await app.find('[role="listbox"]');
+  const choices = await app.exec((long) => {
+    const list = document.querySelector('[role="listbox"]').getBoundingClientRect();
+    const option = [...document.querySelectorAll('[role="option"]')].find((o) => o.textContent === long);
+    const label = option?.querySelector("[title]");
+    return { inWindow: list.left >= 0 && list.right <= window.innerWidth, cut: !!label && label.scrollWidth > label.clientWidth };
+  }, LONG_PLAYER);
+  assert.deepEqual(choices, { inWindow: true, cut: true });
+  await app.keys(Keys.Escape);
 });
 
 test("a game whose display lost its kind says so under the name, in words", async () => {
