@@ -2,7 +2,7 @@ import { useEffect, useMemo } from "react";
 import { useExperienceStore, usePlayerStore, useRosterStore, type Player, type Roster } from "../../data";
 import { createRosterChangeQueue, type RosterListKey } from "./rosterChange";
 import { Badge } from "../../ui/Badge";
-import { FormSelect } from "../../ui/FormSelect";
+import { FormSelect, type Selection } from "../../ui/FormSelect";
 import { findBySnowflake } from "../../ui/records";
 import { ScrollBox } from "../../ui/ScrollBox";
 import { StoreState } from "../../ui/StoreState";
@@ -33,6 +33,35 @@ function PlayerBadges({
         />
       ))}
     </>
+  );
+}
+
+/** One of the roster's lists: its heading, a badge per player, and the choice that adds one when given. */
+function RosterSection({
+  title,
+  list,
+  players,
+  empty,
+  onRemove,
+  adding,
+}: {
+  title: string;
+  list: readonly string[];
+  players: readonly Player[];
+  empty?: string;
+  onRemove: (snowflake: string) => void;
+  adding?: { choices: Selection[]; prefix: string; onAdd: (snowflake: string) => void };
+}) {
+  return (
+    <section>
+      <h2 className="mb-3 text-2xl font-thin text-slate-50">{title}</h2>
+      <div className={`flex flex-wrap items-center gap-2 ${adding ? "mb-3" : ""}`}>
+        {list.length === 0 ? <p className="text-slate-300">{empty}</p> : <PlayerBadges list={list} players={players} onRemove={onRemove} />}
+      </div>
+      {adding && (
+        <FormSelect selections={adding.choices} selectPlaceholder="Add Player" resetOnSelect selectPrefix={adding.prefix} handleSelect={adding.onAdd} />
+      )}
+    </section>
   );
 }
 
@@ -84,44 +113,24 @@ export function ViewRoster() {
       <ScrollBox className="min-h-0 flex-1">
         <div className="flex flex-col gap-6 pr-5">
           {!roster && <p className="text-lg text-slate-300">No roster selected</p>}
-          <section>
-            <h2 className="mb-3 text-2xl font-thin text-slate-50">Participants</h2>
-            <div className="mb-3 flex flex-wrap items-center gap-2">
-              {allow.length === 0 ? (
-                <p className="text-slate-300">All non-banned players allowed.</p>
-              ) : (
-                <PlayerBadges list={allow} players={players} onRemove={remove("allow")} />
-              )}
-            </div>
-            <FormSelect selections={choices} selectPlaceholder="Add Player" resetOnSelect selectPrefix="allow" handleSelect={add("allow")} />
-          </section>
-          <section>
-            <h2 className="mb-3 text-2xl font-thin text-slate-50">Banned Players</h2>
-            <div className="mb-3 flex flex-wrap items-center gap-2">
-              {deny.length === 0 ? (
-                <p className="text-slate-300">No players selected.</p>
-              ) : (
-                <PlayerBadges list={deny} players={players} onRemove={remove("deny")} />
-              )}
-            </div>
-            <FormSelect selections={choices} selectPlaceholder="Add Player" resetOnSelect selectPrefix="deny" handleSelect={add("deny")} />
-          </section>
-          {optIn.length > 0 && (
-            <section>
-              <h2 className="mb-3 text-2xl font-thin text-slate-50">Opt In</h2>
-              <div className="flex flex-wrap items-center gap-2">
-                <PlayerBadges list={optIn} players={players} onRemove={remove("opt_in")} />
-              </div>
-            </section>
-          )}
-          {optOut.length > 0 && (
-            <section>
-              <h2 className="mb-3 text-2xl font-thin text-slate-50">Opt Out</h2>
-              <div className="flex flex-wrap items-center gap-2">
-                <PlayerBadges list={optOut} players={players} onRemove={remove("opt_out")} />
-              </div>
-            </section>
-          )}
+          {(
+            [
+              ["Participants", "allow", allow, "All non-banned players allowed."],
+              ["Banned Players", "deny", deny, "No players selected."],
+            ] as const
+          ).map(([title, key, list, empty]) => (
+            <RosterSection
+              key={key}
+              title={title}
+              list={list}
+              players={players}
+              empty={empty}
+              onRemove={remove(key)}
+              adding={{ choices, prefix: key, onAdd: add(key) }}
+            />
+          ))}
+          {optIn.length > 0 && <RosterSection title="Opt In" list={optIn} players={players} onRemove={remove("opt_in")} />}
+          {optOut.length > 0 && <RosterSection title="Opt Out" list={optOut} players={players} onRemove={remove("opt_out")} />}
         </div>
       </ScrollBox>
     </div>
