@@ -56,7 +56,6 @@ const typeWords: Record<string, string> = {
   integer: "a whole number",
   bigint: "a whole number",
   boolean: "yes or no",
-  null: "empty",
 };
 
 /** "a", "a or b", "a, b or c". */

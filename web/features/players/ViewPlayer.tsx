@@ -47,22 +47,20 @@ function Section({ title, empty, children }: { title: string; empty: string; chi
  * on its left; the row is pulled left by the rule and its spacing and the box clips them, so a
  * line never starts or ends with a rule. Very many ids scroll inside the card.
  */
+const idEntryClass =
+  "relative ml-2 min-w-0 max-w-full truncate pl-2 " +
+  "before:absolute before:left-0 before:top-1/2 before:h-4 before:w-px before:-translate-y-1/2 before:bg-slate-500";
+
 function AlternateIdLine({ ids }: { ids: [string, unknown][] }) {
   return (
     <ScrollBox className="mt-1" style={{ maxHeight: "7.5rem" }}>
       <div className="overflow-hidden pr-4" data-testid="alternate-ids">
         <div className="-ml-4 flex flex-wrap gap-y-1 text-sm leading-6">
-          {ids.map(([key, value]) => {
-            const text = `${key} ${String(value)}`;
-            return (
-              <span key={key} className={
-                  "relative ml-2 min-w-0 max-w-full truncate pl-2 before:absolute before:left-0 before:top-1/2 before:h-4 " +
-                  "before:w-px before:-translate-y-1/2 before:bg-slate-500"
-                } title={text}>
-                <span className="text-slate-400">{key}</span> <span className="text-slate-100">{String(value)}</span>
-              </span>
-            );
-          })}
+          {ids.map(([key, value]) => (
+            <span key={key} className={idEntryClass} title={`${key} ${String(value)}`}>
+              <span className="text-slate-400">{key}</span> <span className="text-slate-100">{String(value)}</span>
+            </span>
+          ))}
         </div>
       </div>
     </ScrollBox>
@@ -99,7 +97,7 @@ export function ViewPlayer() {
   const ids = Object.entries(player?.data?.alternateIds ?? {});
 
   return (
-    <div className="flex w-full max-w-4xl plx-scroll flex-col overflow-y-auto overflow-x-hidden rounded-xl bg-slate-600 p-6 shadow-lg" style={{ height: "calc(100vh - 8rem)" }}>
+    <div className="plx-scroll flex w-full max-w-4xl flex-col overflow-y-auto overflow-x-hidden rounded-xl bg-slate-600 p-6 shadow-lg" style={{ height: "calc(100vh - 8rem)" }}>
       <div className="flex items-center gap-5 rounded-xl bg-slate-800 p-4 ring-1 ring-slate-700">
         {src ? (
           <img
