@@ -252,6 +252,22 @@ function seedMany() {
   d.close();
 }
 
+/**
+ * Picks an item of the header's Options menu. A press that the page was too busy to take (the
+ * selected game's theme loading on a loaded machine) is made again; an open menu is not pressed.
+ */
+async function optionsItem(item) {
+  await waitFor(
+    async () => {
+      if ((await app.findAll('[role="menu"]')).length === 0) await press("Options");
+      await sleep(200);
+      return (await app.findAll('[role="menu"] [role="menuitem"]')).length > 0;
+    },
+    { message: "the Options menu" },
+  );
+  await press(item, "*[@role='menuitem']");
+}
+
 /** Opens a list, coming back to it until it holds the card given (the games list is cached a while). */
 async function openList(label, name) {
   await waitFor(
@@ -383,8 +399,7 @@ test("a player with a long name and many alternate ids keeps the snowflake line,
   await app.pointer({ x: 1010, y: 790 });
   await shot("long-player.png");
 
-  await press("Options");
-  await press("Alternate IDs", "*[@role='menuitem']");
+  await optionsItem("Alternate IDs");
   await app.find(`${dialog} [data-testid=alternate-id-new]`);
   const columns = await app.exec(() =>
     [...document.querySelectorAll("[data-testid^=alternate-id-]")].map((row) =>
@@ -437,8 +452,7 @@ test("a game whose display lost its kind says so under the name, in words", asyn
   await openList("Games", LONG_GAME);
   await card(LONG_GAME);
   await headerTitle(LONG_GAME);
-  await press("Options");
-  await press("Edit", "*[@role='menuitem']");
+  await optionsItem("Edit");
   await app.find(`${dialog} input[name="name"]`);
   await press("Edit");
   const message = 'Display 2 "Finals": the kind is missing (table or slide).';
