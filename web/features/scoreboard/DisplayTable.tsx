@@ -85,7 +85,8 @@ export function DisplayTable({ game, displayIndex, fetchIntervalSeconds = 60, is
     <div
       data-display-table={game ?? ""}
       className={`relative flex flex-row items-start justify-center ${isFullScreen ? "" : "rounded-md"}`}
-      style={{ ...frame, backgroundColor: colors.frameBackground, color: colors.frameText }}
+      // Cells scale their text with the window; a line height fixed in pixels would cut descenders.
+      style={{ ...frame, lineHeight: 1.2, backgroundColor: colors.frameBackground, color: colors.frameText }}
     >
       <ImageLayers backgroundSrc={backgroundSrc} logoSrc={logoSrc} settings={settings} rounded={!isFullScreen} capToWindow={isFullScreen} />
       {!record ? (
