@@ -5,7 +5,7 @@ import { useImageSource } from "../../images/useImageSource";
 import { slideColors } from "./colors";
 import { FULL_FRAME_SHAPE } from "./DisplayTable";
 import { ImageLayers } from "./ImageLayers";
-import { slideMarkdownRenderer } from "./markdown";
+import { slideMarkdownRenderer } from "../../ui/slideMarkdown";
 import { framePadding, gameMedia, mediaSettings } from "./media";
 import { displayAt } from "./ranking";
 

@@ -1,7 +1,7 @@
 import { useEffect } from "react";
 import { useGameStore } from "../../data";
 import { wantTheme } from "./themeLinks";
-import { themeById } from "./themeTable";
+import { themeById } from "../../ui/themeTable";
 
 export interface ThemeLoaderProps {
   /** The game's snowflake; none wears no theme. */

@@ -1,7 +1,7 @@
 // Which colour each part of a table or slide takes: the game's own colours first (over the
 // defaults black and white), then its theme's. A colour is "set" when it is a non-empty text.
 import type { Game } from "../../data";
-import { themeById, type ThemeColors } from "./themeTable";
+import { themeById, type ThemeColors } from "../../ui/themeTable";
 
 type ColorKey = keyof ThemeColors;
 type ColorSet = Partial<Record<ColorKey, unknown>>;

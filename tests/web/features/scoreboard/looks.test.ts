@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import type { GameData } from "../../../../web/data";
 import { slideColors, tableColors } from "../../../../web/features/scoreboard/colors";
 import { framePadding, logoPosition, mediaSettings } from "../../../../web/features/scoreboard/media";
-import { themeById, themeTable } from "../../../../web/features/scoreboard/themeTable";
+import { themeById, themeTable } from "../../../../web/ui/themeTable";
 import { gameRecord } from "./fixtures";
 
 const game = (data: GameData) => gameRecord(data);

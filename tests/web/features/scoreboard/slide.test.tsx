@@ -2,7 +2,7 @@ import { render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { useGameStore, type GameData } from "../../../../web/data";
 import { DisplaySlide } from "../../../../web/features/scoreboard/DisplaySlide";
-import { createSlideMarkdownRenderer, slideMarkdownRenderer } from "../../../../web/features/scoreboard/markdown";
+import { createSlideMarkdownRenderer, slideMarkdownRenderer } from "../../../../web/ui/slideMarkdown";
 import { gameRecord, withTestBridge } from "./fixtures";
 
 const md = createSlideMarkdownRenderer();
