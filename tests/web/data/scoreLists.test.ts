@@ -59,6 +59,8 @@ const OTHER_TIMES: unknown[] = [
 interface Run {
   pages: DataLayer[];
   syncs: number;
+  /** Announcements of saved scores not yet delivered to the other page (events arrive late). */
+  late: { page: DataLayer; score: Score }[];
 }
 
 function otherProgramWrites(rnd: ReturnType<typeof random>) {
@@ -103,11 +105,19 @@ async function pageAction(run: Run, rnd: ReturnType<typeof random>) {
   const kind = rnd.below(6);
   switch (kind) {
     case 0:
-    case 1:
+    case 1: {
       // A delete of the same unit in the same burst may take the row before its read-back.
-      await store.createScore({ game, player: rnd.pick(PLAYERS), unit_id: rnd.pick(UNITS), unit_type: "score", datum: rnd.below(1000) })
-        .catch((e) => expect(String(e)).toMatch(/no result returned/));
+      const saved = await store.createScore({ game, player: rnd.pick(PLAYERS), unit_id: rnd.pick(UNITS), unit_type: "score", datum: rnd.below(1000) })
+        .catch((e) => void expect(String(e)).toMatch(/no result returned/));
+      const other = run.pages.find((p) => p !== page);
+      // The other page hears of it at once, later (after other writes), twice, or never.
+      if (saved && other && rnd.chance(0.8)) {
+        if (rnd.chance(0.5)) await other.useScoreStore.getState().showAnnouncedScore(saved);
+        else run.late.push({ page: other, score: saved });
+        if (rnd.chance(0.1)) run.late.push({ page: other, score: saved });
+      }
       break;
+    }
     case 2:
       await store.deleteScoresByUnitId(rnd.pick(UNITS), game);
       break;
@@ -120,6 +130,11 @@ async function pageAction(run: Run, rnd: ReturnType<typeof random>) {
       break;
     }
     case 4:
+      if (run.late.length && rnd.chance(0.5)) {
+        const { page: to, score } = run.late.splice(rnd.below(run.late.length), 1)[0];
+        await to.useScoreStore.getState().showAnnouncedScore(score);
+        break;
+      }
       await store.fetchUniqueScoresByGame(game);
       break;
     default:
@@ -132,7 +147,7 @@ async function pageAction(run: Run, rnd: ReturnType<typeof random>) {
 // the file's, row for row and in order.
 async function randomRun(seed: number, steps: number) {
   const rnd = random(seed);
-  const run: Run = { pages: [await openPage(), await openPage()], syncs: 0 };
+  const run: Run = { pages: [await openPage(), await openPage()], syncs: 0, late: [] };
   for (let step = 0; step < steps; step++) {
     if (rnd.chance(0.15)) otherProgramWrites(rnd);
     // Several actions at once, as score entry and the display timers make them.
@@ -194,6 +209,36 @@ describe("what a sync reads", () => {
     expect(read).toHaveLength(1);
     expect(read[0].values).toEqual(["g1", 0]);
     expect(listOf(reader, "g1")).toEqual(saved);
+  });
+
+  test("a score another page announces shows at once where a full read puts it, and the next sync reads it again, not the list", async () => {
+    const { writer, reader, since } = await twoPages();
+    const saved = await add(writer, 7);
+    const mark = since().length;
+    await reader.useScoreStore.getState().showAnnouncedScore(saved);
+    expect(since()).toHaveLength(mark);
+    expect(listOf(reader, "g1")).toEqual([saved]);
+    // Told twice, or of a row it already holds: nothing changes.
+    const shown = listOf(reader, "g1");
+    await reader.useScoreStore.getState().showAnnouncedScore(saved);
+    expect(listOf(reader, "g1")).toBe(shown);
+    await reader.useScoreStore.getState().fetchScoresByGame("g1");
+    const read = since().slice(mark);
+    expect(read).toHaveLength(1);
+    expect(read.some((s) => isFullRead(s.query))).toBe(false);
+    expect(listOf(reader, "g1")).toEqual(fileList("g1"));
+    await reader.useScoreStore.getState().showAnnouncedScore(saved);
+    expect(listOf(reader, "g1")).toEqual(fileList("g1"));
+  });
+
+  test("an announced score is not shown where no list is kept, nor for another game", async () => {
+    const { writer, reader } = await twoPages();
+    const saved = await add(writer, 3);
+    await reader.useScoreStore.getState().showAnnouncedScore({ ...saved, game: "g2" });
+    expect(listOf(reader, "g2")).toBeUndefined();
+    const fresh = await openPage();
+    await fresh.useScoreStore.getState().showAnnouncedScore(saved);
+    expect(listOf(fresh, "g1")).toBeUndefined();
   });
 
   test("a page's own delete by unit needs no read of ids; another page's reads ids, not rows", async () => {

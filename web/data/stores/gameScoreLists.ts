@@ -52,11 +52,37 @@ export interface GameScoresAccess {
  * nothing.
  */
 export function syncGameScores(game: string, access: GameScoresAccess, removed?: readonly Score[]): Promise<Score[]> {
-  const run = (queues.get(game) ?? Promise.resolve()).then(async () => {
+  return inTurn(game, async () => {
     const list = await update(game, access.current(), removed) ?? await readInFull(game);
     access.commit(list);
     return list;
   });
+}
+
+/**
+ * Shows a score that another window reports saved in the game's list at once, ahead of the read
+ * that confirms it. The list keeps its basis, marked as holding rows above it, so the next sync
+ * reads that row again and leaves it where a full read puts it. A report that does not fit (no
+ * list kept, a row already held or not newer than the basis, an order that cannot be judged)
+ * changes nothing. Answers whether the list changed.
+ */
+export function showSavedScore(game: string, access: GameScoresAccess, score: Score): Promise<boolean> {
+  return inTurn(game, async () => {
+    const held = access.current();
+    const basis = held && bases.get(held);
+    if (!held || !basis || score.game !== game || !Number.isSafeInteger(score.id) || score.id <= basis.top) return false;
+    if (basis.beyondTop && held.some((s) => s.id === score.id)) return false;
+    const list = mergeNewer(held, [score]);
+    if (!list) return false;
+    bases.set(list, { ...basis, beyondTop: true });
+    access.commit(list);
+    return true;
+  });
+}
+
+// Work on one game's list runs one task after another, each from the list the one before left.
+function inTurn<T>(game: string, task: () => Promise<T>): Promise<T> {
+  const run = (queues.get(game) ?? Promise.resolve()).then(task);
   const queued = run.catch(() => {});
   queues.set(game, queued);
   queued.then(() => {

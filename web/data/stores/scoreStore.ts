@@ -3,7 +3,7 @@ import { emit } from "../../shell/ipc";
 import { ScoreDao, type ScoreInput } from "../dao/scoreDao";
 import type { Score, ScoreUpdatedEvent } from "../types";
 import { LIST_LIMIT, storeAction } from "./common";
-import { syncGameScores } from "./gameScoreLists";
+import { showSavedScore, syncGameScores } from "./gameScoreLists";
 
 export interface ScoreStore {
   scores: Score[];
@@ -23,6 +23,12 @@ export interface ScoreStore {
    * one game run in turn; a failed call leaves the entry as it was.
    */
   fetchScoresByGame(game: string): Promise<void>;
+  /**
+   * Shows at once a score that another window announced in "score-updated", until the next
+   * fetchScoresByGame of its game confirms it; one that does not fit the kept list is left to
+   * that read. Never rejects.
+   */
+  showAnnouncedScore(score: Score): Promise<void>;
   createScore(record: ScoreInput): Promise<Score>;
   deleteScoresByUnitId(unitId: number, game: string): Promise<void>;
 }
@@ -88,6 +94,18 @@ export const useScoreStore = create<ScoreStore>()((set, get) => ({
     storeAction(set, { log: "Failed to fetch All Scores by Game:", fallback: "Failed to fetch All Scores by Game" }, async () => {
       await syncGameScores(game, listAccess(game, set, get));
     }),
+
+  showAnnouncedScore: async (score) => {
+    const game = String(score.game);
+    // Not a read: the store's error, if any, stays until a read succeeds.
+    const access = {
+      current: () => get().gameScores[game],
+      commit: (list: Score[]) => set((s) => ({ gameScores: { ...s.gameScores, [game]: list }, lastUpdated: Date.now() })),
+    };
+    await showSavedScore(game, access, score).catch((error: unknown) =>
+      console.warn("Failed to show an announced score:", error),
+    );
+  },
 
   createScore: (record) =>
     storeAction(set, { log: "Failed to create Score:", fallback: "Failed to create Score", passOn: true }, async () => {

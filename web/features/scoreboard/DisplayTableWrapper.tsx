@@ -58,7 +58,10 @@ function useStoresLoaded(game: string | undefined) {
   return state;
 }
 
-/** Reloads the game's scores shortly after each "score-updated" of it from another window. */
+/**
+ * Shows each score another window announces for the game at once, and reloads the game's scores
+ * shortly after, which confirms it (or corrects the list, whatever else changed).
+ */
 function useScoreEvents(game: string | undefined) {
   const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
   useEffect(() => {
@@ -67,6 +70,7 @@ function useScoreEvents(game: string | undefined) {
     const pending = timers.current;
     listen<ScoreUpdatedEvent>("score-updated", ({ payload }) => {
       if (!live || !payload || payload.sourceWindowId === window.__plexadromeWindowId || payload.gameId !== game) return;
+      if (payload.score) void useScoreStore.getState().showAnnouncedScore(payload.score);
       const timer = setTimeout(() => {
         pending.delete(timer);
         if (game) void useScoreStore.getState().fetchScoresByGame(game);

@@ -91,6 +91,26 @@ describe("DisplayTableWrapper", () => {
     expect(useScoreStore.getState().gameScores[GAME]).toHaveLength(1);
   });
 
+  it("shows the score an event carries at once, before its reload", async () => {
+    seedGame(bridge, baseData());
+    seedPlayer(bridge, "1", "Ada");
+    render(<DisplayTableWrapper game={GAME} displayIndex={0} />);
+    await screen.findByText("Pinball Wizards");
+    await waitFor(() => expect(bridge.calls.some((c) => c.cmd === "plugin:event|listen")).toBe(true));
+    seedScore(bridge, "1", POINTS, 654);
+    const saved = bridge.sqlite.prepare("select * from scores order by id desc limit 1").get() as ReturnType<typeof scoreEvent>["score"];
+    const before = scoreSelects();
+    vi.useFakeTimers();
+    bridge.deliver("score-updated", { ...scoreEvent(GAME), score: saved });
+    await vi.advanceTimersByTimeAsync(10);
+    expect(screen.getByText("654")).toBeInTheDocument();
+    expect(scoreSelects()).toBe(before);
+    await vi.advanceTimersByTimeAsync(40);
+    expect(scoreSelects()).toBe(before + 1);
+    vi.useRealTimers();
+    await waitFor(() => expect(useScoreStore.getState().gameScores[GAME]).toEqual([saved]));
+  });
+
   it("ignores the page's own events", async () => {
     seedGame(bridge, baseData());
     window.__plexadromeWindowId = "own-window";
