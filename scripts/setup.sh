@@ -7,6 +7,9 @@ PKGS=(build-essential cmake pkg-config git
       libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
       libsqlite3-dev libbrotli-dev libssl-dev nlohmann-json3-dev libasio-dev libicu-dev
       libgtest-dev googletest libjpeg62-turbo-dev clang-format clang-tidy
+      # the sanitized tests and the fuzz targets: clang, its sanitizer and libFuzzer runtimes, and
+      # llvm-symbolizer for readable reports
+      clang libclang-rt-dev llvm
       xvfb xauth xdotool dbus-x11 at-spi2-core fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
       nodejs npm
       # the faces served under the twelve font families (web/fonts/faces.ts), and the converter

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: native (GoogleTest under CTest, format and clang-tidy
-# checks), front-end (type check, ESLint, Vitest) and end to end (the real app under Xvfb, driven
-# by WebKitWebDriver).
+# checks; the same tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and each
+# fuzz target for a fixed time), front-end (type check, ESLint, Vitest) and end to end (the real
+# app under Xvfb, driven by WebKitWebDriver).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,8 +13,19 @@ echo "== native tests"
 ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
 
 echo "== native format and static checks"
-clang-format --dry-run --Werror $(git ls-files '*.cpp' '*.hpp' | grep -E '^(src|tests/native|tools|bench/native)/') || status=1
+clang-format --dry-run --Werror $(git ls-files '*.cpp' '*.hpp' | grep -E '^(src|tests/native|tests/fuzz|tools|bench/native)/') || status=1
 run-clang-tidy -p build -quiet -j"$(nproc)" "$PWD/(src|tools)/" 2>&1 | { grep -vE '^(clang-tidy-[0-9]+ |[0-9]+ warnings? generated)' || true; } || status=1
+
+# A tree of its own (build-asan, clang); it embeds the dist/ that the build above made, so it
+# takes the same lock.
+echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+if flock .build.lock sh -c 'cmake --preset asan >/dev/null && cmake --build --preset asan -j"$(nproc)"'; then
+  ctest --preset asan -j"$(nproc)" || status=1
+  echo "== fuzz targets (tests/fuzz), a fixed time each"
+  ctest --preset fuzz -j"$(nproc)" || status=1
+else
+  status=1
+fi
 
 echo "== front-end type check, lint and tests"
 npx tsc --noEmit -p tsconfig.json || status=1
