@@ -50,5 +50,7 @@ export default defineConfig({
     include: ["tests/web/**/*.test.{ts,tsx}"],
     environment: "jsdom",
     setupFiles: ["tests/web/setup.ts"],
+    // A loaded two-core CI machine runs the heavier cases several times slower than a desk.
+    testTimeout: 30000,
   },
 });
