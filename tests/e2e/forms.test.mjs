@@ -223,12 +223,12 @@ test("a roster is created, renamed and deleted", async () => {
 
 // ---- the keyboard-wedge reader through real key events ----
 
-/** Records the time of every key-down the page sees; installed before the reader's own listener. */
+/** Records the time stamp of every key-down the page sees: the times the reader judges by. */
 async function recordKeyTimes() {
   await app.exec(() => {
     if (window.__keyTimes) return;
     window.__keyTimes = [];
-    window.addEventListener("keydown", (e) => window.__keyTimes.push([e.key, performance.now()]), true);
+    window.addEventListener("keydown", (e) => window.__keyTimes.push([e.key, e.timeStamp]), true);
   });
 }
 
@@ -237,9 +237,8 @@ const isArmed = async () => (await app.attribute(armButton, "aria-pressed")) ===
 
 /**
  * The reader's rule for a burst the page saw: a lead of 300 ms or more, then the eight
- * characters 3 to 30 ms apart (the closing Enter's own gap does not matter). The page clock
- * has 1 ms steps and the reader reads it a moment after this test's listener, so a gap within
- * 1 ms of a bound gives no verdict.
+ * characters 3 to 30 ms apart (the closing Enter's own gap does not matter). Gaps are rounded
+ * here, so a gap within 1 ms of a bound gives no verdict.
  */
 function verdict(lead, gaps) {
   if (lead >= 301 && gaps.every((g) => g >= 4 && g <= 29)) return "code";
@@ -394,10 +393,11 @@ test("a scan typed through the X server at reader speed is read at once", async 
   // Lower case: xdotool types a capital with Shift, and a named key in a burst spoils it.
   execFileSync("xdotool", ["type", "--delay", "16", "0xbeef12"]);
   execFileSync("xdotool", ["key", "Return"]);
-  await waitFor(async () => (await app.property(`${dialog} input[name="alternateId_value_new"]`, "value")) === "0xbeef12", {
-    message: "the scanned code in the value field",
-  });
-  assert.equal(await app.attribute(`${dialog} input[name="alternateId_value_new"]`, "data-armed"), null);
+  // The typed keys reach the focused field whether or not the reader took them as a scan: only
+  // the disarm tells that it did, and it may come a moment after the field shows the text.
+  const field = `${dialog} input[name="alternateId_value_new"]`;
+  await waitFor(async () => (await app.findAll(`${field}[data-armed]`)).length === 0, { message: "the reader disarmed by the scan" });
+  assert.equal(await app.property(field, "value"), "0xbeef12");
 
   await press("Edit");
   await dialogClosed();

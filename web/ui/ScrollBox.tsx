@@ -1,5 +1,5 @@
 import * as ScrollArea from "@radix-ui/react-scroll-area";
-import type { CSSProperties, ReactNode } from "react";
+import type { CSSProperties, ReactNode, Ref } from "react";
 
 // A dark track the full length of the box and a light thumb: visible at a glance on the slate panels.
 const bar = "flex data-[state=hidden]:hidden touch-none select-none rounded-full bg-slate-900/60 p-0.5 ring-1 ring-slate-900/30";
@@ -10,10 +10,21 @@ const thumb = "relative flex-1 rounded-full bg-slate-300 transition-colors hover
  * its direction overflows, not only under the pointer, so a long list tells that it scrolls.
  * The content is as wide as the box: long texts inside are cut rather than widening everything.
  */
-export function ScrollBox({ children, className = "", style }: { children: ReactNode; className?: string; style?: CSSProperties }) {
+export function ScrollBox({
+  children,
+  className = "",
+  style,
+  viewportRef,
+}: {
+  children: ReactNode;
+  className?: string;
+  style?: CSSProperties;
+  /** The scrolling element itself, for a caller that scrolls it by hand. */
+  viewportRef?: Ref<HTMLDivElement>;
+}) {
   return (
     <ScrollArea.Root type="auto" className={`overflow-hidden ${className}`} style={style}>
-      <ScrollArea.Viewport className="h-full w-full" style={{ maxHeight: "inherit" }} disableImplicitContentElement>
+      <ScrollArea.Viewport ref={viewportRef} className="h-full w-full" style={{ maxHeight: "inherit" }} disableImplicitContentElement>
         {/* The library's own wrapper is a table that grows with its widest child. */}
         <ScrollArea.Content style={{ display: "block", minWidth: "100%" }}>{children}</ScrollArea.Content>
       </ScrollArea.Viewport>

@@ -85,6 +85,15 @@ export function wedgeKey(state: WedgeState, key: string, now: number, armed: boo
 }
 
 /**
+ * When the key was pressed: the event's own time stamp, on the page clock. A busy page handles
+ * queued keys late and back to back; timing them at handling would squeeze a scan's gaps below
+ * the reader's window, or stretch them past it.
+ */
+function keyTime(event: KeyboardEvent): number {
+  return Number.isFinite(event.timeStamp) && event.timeStamp > 0 ? event.timeStamp : performance.now();
+}
+
+/**
  * Reads the keyboard-wedge reader from every key-down of the window while `armed`.
  * Answers the code just read, or "". Each code is handed out once: disarming consumes it, so
  * arming again does not bring the last code back.
@@ -111,7 +120,7 @@ export function useKeyboardWedge(armed: boolean = false): string {
     // bubbling, and the event itself is left alone for the focused field.
     const onKeyDown = (event: KeyboardEvent) => {
       const previous = stateRef.current ?? initialWedgeState(performance.now());
-      const next = wedgeKey(previous, typeof event.key === "string" ? event.key : "", performance.now(), armedRef.current);
+      const next = wedgeKey(previous, typeof event.key === "string" ? event.key : "", keyTime(event), armedRef.current);
       stateRef.current = next;
       if (next.code !== previous.code) setCode(next.code);
     };

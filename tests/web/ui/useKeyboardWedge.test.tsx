@@ -27,12 +27,19 @@ function Reader({ initiallyArmed = true }: { initiallyArmed?: boolean }) {
   );
 }
 
+/** A key-down pressed at `at` on the page clock. */
+function keyAt(key: string, at: number): KeyboardEvent {
+  const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true });
+  Object.defineProperty(event, "timeStamp", { value: at });
+  return event;
+}
+
 /** Real key-down events on the focused element, `gap` ms apart, after an idle lead. */
 function typeBurst(text: string, target: Element = document.body, gap = 10) {
   const events: KeyboardEvent[] = [];
   [...text, "Enter"].forEach((key, i) => {
     clock += i === 0 ? 1000 : gap;
-    const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true });
+    const event = keyAt(key, clock);
     events.push(event);
     act(() => {
       target.dispatchEvent(event);
@@ -80,6 +87,28 @@ describe("useKeyboardWedge", () => {
     expect(shownCode()).toBe("");
     typeBurst("abcdef01");
     expect(shownCode()).toBe("abcdef01");
+  });
+
+  it("times keys by when they were pressed, not when a busy page got round to them", () => {
+    render(<Reader />);
+    // Stamped 10 ms apart, handled back to back: a reader's scan all the same.
+    const pressedAt = clock + 1000;
+    [..."0xbeef12", "Enter"].forEach((key, i) => {
+      clock = pressedAt + 500 + i * 0.2;
+      act(() => {
+        document.body.dispatchEvent(keyAt(key, pressedAt + i * 10));
+      });
+    });
+    expect(shownCode()).toBe("0xbeef12");
+    // Handled 10 ms apart but pressed together (held keys flushed at once): not a scan.
+    const burst = clock + 1000;
+    [..."12345678", "Enter"].forEach((key, i) => {
+      clock = burst + i * 10;
+      act(() => {
+        document.body.dispatchEvent(keyAt(key, burst + i * 0.5));
+      });
+    });
+    expect(shownCode()).toBe("");
   });
 
   it("stops listening when its user goes away", () => {

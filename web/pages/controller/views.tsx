@@ -5,7 +5,7 @@ import { ViewPlayer } from "../../features/players/ViewPlayer";
 import { ViewPlayers } from "../../features/players/ViewPlayers";
 import { ViewRoster } from "../../features/rosters/ViewRoster";
 import { ViewRosters } from "../../features/rosters/ViewRosters";
-import { ViewGame } from "./slots";
+import { ViewGame } from "./ViewGame";
 
 /** The main area's content by the navigation store's view. */
 export const mainViews: Record<ExpView, () => ReactNode> = {

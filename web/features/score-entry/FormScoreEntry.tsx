@@ -1,0 +1,172 @@
+import { Plus } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
+import { usePlayerStore, useRosterStore, useScoreStore, type Game, type GameUnit } from "../../data";
+import { FormInput } from "../../ui/FormInput";
+import { matchesPlayerSearch } from "../../ui/playerSearch";
+import { findBySnowflake, toTitleCase } from "../../ui/records";
+import { useKeyboardWedge } from "../../ui/useKeyboardWedge";
+import { scoreCandidates } from "./candidates";
+import { createNewScore } from "./createNewScore";
+import { PlayerPicker, SEARCH_FIELD } from "./PlayerPicker";
+import { unitValue, withUnitValue, type UnitValues } from "./scoreValues";
+import { useAvatarCache } from "./useAvatarCache";
+
+export interface FormScoreEntryProps {
+  /** The selected game as the navigation store holds it. */
+  gameData: Game | undefined;
+}
+
+const NO_UNITS: readonly GameUnit[] = [];
+
+function UnitInput({ unit, value, onValue }: { unit: GameUnit; value: string; onValue: (text: string) => void }) {
+  const name = `unit_${unit.id}`;
+  const label = toTitleCase(unit.name);
+  if (unit.type === "flag") {
+    return (
+      <div className="my-2 flex items-center gap-3">
+        <input
+          id={name}
+          name={name}
+          type="checkbox"
+          checked={value === "1"}
+          onChange={(e) => onValue(e.target.checked ? "1" : "0")}
+          className="h-6 w-6 shrink-0 cursor-pointer accent-sky-500"
+        />
+        <label htmlFor={name} className="cursor-pointer text-sm font-bold tracking-wide text-slate-200">
+          {label}
+        </label>
+      </div>
+    );
+  }
+  return (
+    <FormInput
+      name={name}
+      label={label}
+      align="right"
+      placeholder={unit.type === "time" ? "00:00:00" : "0"}
+      value={value}
+      changeHandler={(e) => onValue(e.target.value)}
+      // A value is typed afresh: focusing the field empties it.
+      focusHandler={() => onValue("")}
+    />
+  );
+}
+
+/** Score entry of the Launch tab: a player, a value per unit, "Add Score". */
+export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
+  const players = usePlayerStore((s) => s.players);
+  const rosters = useRosterStore((s) => s.rosters);
+  const createScore = useScoreStore((s) => s.createScore);
+
+  const [selected, setSelected] = useState("");
+  // The game as it was when the form opened.
+  const [game] = useState(() => gameData?.snowflake ?? "");
+  const [values, setValues] = useState<UnitValues>([]);
+  const [search, setSearch] = useState("");
+  const [armedField, setArmedField] = useState("");
+  const [error, setError] = useState("");
+  const [saving, setSaving] = useState(false);
+
+  useEffect(() => {
+    void usePlayerStore.getState().fetchPlayers();
+  }, []);
+
+  const units = gameData?.data?.mechanics?.units ?? NO_UNITS;
+  // A stored list may hold holes; they get no input.
+  const shownUnits = useMemo(() => units.filter((u): u is GameUnit => !!u && typeof u === "object"), [units]);
+  const candidates = useMemo(() => scoreCandidates(gameData, players, rosters), [gameData, players, rosters]);
+  const listed = useMemo(() => candidates.filter((p) => matchesPlayerSearch(p, search)), [candidates, search]);
+  const avatarOf = useAvatarCache(listed);
+  const selectedPlayer = selected ? (findBySnowflake(selected, candidates) ?? findBySnowflake(selected, players)) : undefined;
+
+  const code = useKeyboardWedge(armedField !== "");
+  useEffect(() => {
+    if (code !== "" && armedField === SEARCH_FIELD) {
+      // The code only narrows the list: the operator still picks the player.
+      // eslint-disable-next-line react-hooks/set-state-in-effect -- the reader's code arrives as the hook's value
+      setSearch(code);
+      setArmedField("");
+    }
+  }, [code, armedField]);
+
+  const toggleArm = () => {
+    if (armedField !== "") {
+      setArmedField("");
+      setSearch("");
+    } else {
+      setArmedField(SEARCH_FIELD);
+    }
+  };
+
+  const setValue = (key: string, text: string) => setValues((current) => withUnitValue(current, key, text));
+
+  const submit = async () => {
+    if (saving) return;
+    setSaving(true);
+    try {
+      const result = await createNewScore({ values, player: selected, game, units, createScore });
+      if (result.ok) {
+        setSelected("");
+        setValues([]);
+        setError("");
+      } else {
+        // Saved scores leave the form, so that pressing again saves only the rest.
+        if (result.saved.length > 0) setValues((current) => current.filter(([key]) => !result.saved.includes(key)));
+        setError(result.error);
+      }
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const heading = units.length > 0 ? toTitleCase(units[0]?.name) : "Score";
+
+  return (
+    <div data-score-entry="true" className="flex w-full flex-col gap-4 rounded-2xl bg-slate-700/80 p-5 shadow-lg ring-1 ring-slate-600">
+      <h2 className="text-center text-2xl font-bold tracking-tight text-slate-50">Update Player {heading}</h2>
+      <div className="grid grid-cols-2 gap-6">
+        <div className="min-w-0">
+          <PlayerPicker
+            selected={selectedPlayer}
+            listed={listed}
+            search={search}
+            armed={armedField === SEARCH_FIELD}
+            avatarOf={avatarOf}
+            onSearch={setSearch}
+            onToggleArm={toggleArm}
+            onPick={(player) => {
+              setSelected(player.snowflake || "");
+              setSearch("");
+            }}
+            onClear={() => {
+              setSelected("");
+              setSearch("");
+            }}
+          />
+        </div>
+        <div className="min-w-0" data-unit-inputs="true">
+          {shownUnits.map((unit) => (
+            <UnitInput key={unit.id} unit={unit} value={unitValue(values, String(unit.id))} onValue={(text) => setValue(String(unit.id), text)} />
+          ))}
+        </div>
+      </div>
+      <button
+        type="button"
+        onClick={() => void submit()}
+        disabled={saving}
+        className={
+          "inline-flex h-11 w-full items-center justify-center gap-2 rounded-full bg-sky-600 font-semibold text-white shadow-md ring-1 ring-sky-400 " +
+          "transition hover:bg-sky-500 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-200 disabled:cursor-wait disabled:opacity-60"
+        }
+      >
+        <Plus size={18} aria-hidden="true" />
+        Add Score
+      </button>
+      {error !== "" && (
+        <p role="alert" className="rounded-lg bg-red-500/15 px-4 py-2 text-center font-semibold text-red-300">
+          {error}
+        </p>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,120 @@
+import { useRef, type ReactNode } from "react";
+import type { Player } from "../../data";
+import { CutText } from "../../ui/CutText";
+import { FormInput } from "../../ui/FormInput";
+import { QrCodeIcon, WedgeIcon } from "../../ui/icons";
+
+/** The field the reader fills while armed. */
+export const SEARCH_FIELD = "playerSearch";
+
+export interface PlayerPickerProps {
+  /** The selected player, or undefined for none. */
+  selected: Player | undefined;
+  /** The candidates that pass the search. */
+  listed: readonly Player[];
+  search: string;
+  armed: boolean;
+  avatarOf: (player: Pick<Player, "snowflake">) => string;
+  onSearch: (text: string) => void;
+  onToggleArm: () => void;
+  onPick: (player: Player) => void;
+  onClear: () => void;
+}
+
+const rowButton =
+  "flex w-full min-w-0 items-center gap-3 rounded-lg px-3 py-2 text-left transition focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-400 ";
+
+function PlayerLine({ player, avatar }: { player: Player; avatar: string }) {
+  return (
+    <>
+      <img src={avatar} alt="" width={40} height={40} className="h-10 w-10 shrink-0 rounded-lg bg-slate-900 object-cover" />
+      <span className="flex min-w-0 flex-col">
+        <CutText text={player.name} className="font-semibold text-slate-50" />
+        {player.snowflake ? <CutText text={`#${player.snowflake}`} className="text-xs text-slate-400" /> : null}
+      </span>
+    </>
+  );
+}
+
+function ArmButton({ label, armed, onPress, children }: { label: string; armed: boolean; onPress: () => void; children: ReactNode }) {
+  return (
+    <button
+      type="button"
+      aria-label={label}
+      title={label}
+      aria-pressed={armed}
+      onClick={onPress}
+      className={
+        "inline-flex h-[42px] w-[42px] shrink-0 items-center justify-center rounded-lg text-slate-100 transition " +
+        "focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-400 " +
+        (armed ? "bg-green-600 ring-2 ring-green-300" : "bg-sky-600 hover:bg-sky-500")
+      }
+    >
+      {children}
+    </button>
+  );
+}
+
+/** The player picker of score entry: the selected player, or a search with the reader and a list. */
+export function PlayerPicker({ selected, listed, search, armed, avatarOf, onSearch, onToggleArm, onPick, onClear }: PlayerPickerProps) {
+  const searchBox = useRef<HTMLDivElement>(null);
+
+  if (selected) {
+    return (
+      <button
+        type="button"
+        data-selected-player={selected.snowflake}
+        title="Choose another player"
+        onClick={onClear}
+        className={rowButton + "bg-sky-900/60 ring-1 ring-sky-500 hover:bg-sky-800/70"}
+      >
+        <PlayerLine player={selected} avatar={avatarOf(selected)} />
+      </button>
+    );
+  }
+
+  const toggle = () => {
+    // The reader types into the focused element: on the arm button its closing Enter would press
+    // the button again and disarm at once.
+    if (!armed) searchBox.current?.querySelector("input")?.focus();
+    onToggleArm();
+  };
+
+  return (
+    <div className="flex min-w-0 flex-col gap-2">
+      <div ref={searchBox} className="flex items-end gap-2">
+        <FormInput
+          inline
+          name={SEARCH_FIELD}
+          placeholder="Search players..."
+          value={search}
+          injectable={armed}
+          changeHandler={(e) => onSearch(e.target.value)}
+        />
+        <ArmButton label="Arm reader" armed={armed} onPress={toggle}>
+          <WedgeIcon />
+        </ArmButton>
+        <ArmButton label="Arm QR reader" armed={armed} onPress={toggle}>
+          <QrCodeIcon />
+        </ArmButton>
+      </div>
+      <div data-player-list="true" className="plx-scroll flex max-h-48 flex-col gap-1 overflow-y-auto rounded-lg bg-slate-900/50 p-1 ring-1 ring-slate-700">
+        {listed.length === 0 ? (
+          <p className="px-3 py-3 text-center text-sm text-slate-400">No players found</p>
+        ) : (
+          listed.map((player) => (
+            <button
+              key={player.snowflake || `row-${player.id}`}
+              type="button"
+              data-player={player.snowflake}
+              onClick={() => onPick(player)}
+              className={rowButton + "hover:bg-slate-700"}
+            >
+              <PlayerLine player={player} avatar={avatarOf(player)} />
+            </button>
+          ))
+        )}
+      </div>
+    </div>
+  );
+}
