@@ -1,5 +1,5 @@
 import { Plus } from "lucide-react";
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { usePlayerStore, useRosterStore, useScoreStore, type Game, type GameUnit } from "../../data";
 import { FormInput } from "../../ui/FormInput";
 import { matchesPlayerSearch } from "../../ui/playerSearch";
@@ -119,11 +119,17 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
     }
   };
 
+  // The line sits under the button, below the fold of a small window: bring it into sight.
+  const errorLine = useRef<HTMLParagraphElement>(null);
+  useEffect(() => {
+    if (error !== "") errorLine.current?.scrollIntoView({ block: "nearest" });
+  }, [error]);
+
   const heading = units.length > 0 ? toTitleCase(units[0]?.name) : "Score";
 
   return (
-    <div data-score-entry="true" className="flex w-full flex-col gap-4 rounded-2xl bg-slate-700/80 p-5 shadow-lg ring-1 ring-slate-600">
-      <h2 className="text-center text-2xl font-bold tracking-tight text-slate-50">Update Player {heading}</h2>
+    <div data-score-entry="true" className="flex w-full flex-col gap-3 rounded-2xl bg-slate-700/80 p-4 shadow-lg ring-1 ring-slate-600">
+      <h2 className="text-center text-xl font-bold tracking-tight text-slate-50">Update Player {heading}</h2>
       <div className="grid grid-cols-2 gap-6">
         <div className="min-w-0">
           <PlayerPicker
@@ -155,7 +161,7 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
         onClick={() => void submit()}
         disabled={saving}
         className={
-          "inline-flex h-11 w-full items-center justify-center gap-2 rounded-full bg-sky-600 font-semibold text-white shadow-md ring-1 ring-sky-400 " +
+          "inline-flex h-10 w-full items-center justify-center gap-2 rounded-full bg-sky-600 font-semibold text-white shadow-md ring-1 ring-sky-400 " +
           "transition hover:bg-sky-500 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-200 disabled:cursor-wait disabled:opacity-60"
         }
       >
@@ -163,7 +169,7 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
         Add Score
       </button>
       {error !== "" && (
-        <p role="alert" className="rounded-lg bg-red-500/15 px-4 py-2 text-center font-semibold text-red-300">
+        <p ref={errorLine} role="alert" className="rounded-lg bg-red-500/15 px-4 py-2 text-center font-semibold text-red-300">
           {error}
         </p>
       )}

@@ -98,7 +98,7 @@ export function PlayerPicker({ selected, listed, search, armed, avatarOf, onSear
           <QrCodeIcon />
         </ArmButton>
       </div>
-      <div data-player-list="true" className="plx-scroll flex max-h-48 flex-col gap-1 overflow-y-auto rounded-lg bg-slate-900/50 p-1 ring-1 ring-slate-700">
+      <div data-player-list="true" className="plx-scroll flex max-h-40 flex-col gap-1 overflow-y-auto rounded-lg bg-slate-900/50 p-1 ring-1 ring-slate-700">
         {listed.length === 0 ? (
           <p className="px-3 py-3 text-center text-sm text-slate-400">No players found</p>
         ) : (
