@@ -2,6 +2,7 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useKeyboardWedge } from "../../../web/ui/useKeyboardWedge";
+import { keyDownAt } from "../support/keys";
 
 let clock = 0;
 beforeEach(() => {
@@ -27,19 +28,12 @@ function Reader({ initiallyArmed = true }: { initiallyArmed?: boolean }) {
   );
 }
 
-/** A key-down pressed at `at` on the page clock. */
-function keyAt(key: string, at: number): KeyboardEvent {
-  const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true });
-  Object.defineProperty(event, "timeStamp", { value: at });
-  return event;
-}
-
 /** Real key-down events on the focused element, `gap` ms apart, after an idle lead. */
 function typeBurst(text: string, target: Element = document.body, gap = 10) {
   const events: KeyboardEvent[] = [];
   [...text, "Enter"].forEach((key, i) => {
     clock += i === 0 ? 1000 : gap;
-    const event = keyAt(key, clock);
+    const event = keyDownAt(key, clock);
     events.push(event);
     act(() => {
       target.dispatchEvent(event);
@@ -96,7 +90,7 @@ describe("useKeyboardWedge", () => {
     [..."0xbeef12", "Enter"].forEach((key, i) => {
       clock = pressedAt + 500 + i * 0.2;
       act(() => {
-        document.body.dispatchEvent(keyAt(key, pressedAt + i * 10));
+        document.body.dispatchEvent(keyDownAt(key, pressedAt + i * 10));
       });
     });
     expect(shownCode()).toBe("0xbeef12");
@@ -105,7 +99,7 @@ describe("useKeyboardWedge", () => {
     [..."12345678", "Enter"].forEach((key, i) => {
       clock = burst + i * 10;
       act(() => {
-        document.body.dispatchEvent(keyAt(key, burst + i * 0.5));
+        document.body.dispatchEvent(keyDownAt(key, burst + i * 0.5));
       });
     });
     expect(shownCode()).toBe("");

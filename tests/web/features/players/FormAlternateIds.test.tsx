@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { FormAlternateIds } from "../../../../web/features/players/FormAlternateIds";
 import { useExperienceStore, usePlayerStore } from "../../../../web/data";
+import { keyDownAt } from "../../support/keys";
 import { experience, harness, installStoreHarness, row, select } from "../../support/storeHarness";
 
 installStoreHarness();
@@ -125,7 +126,7 @@ describe("FormAlternateIds", () => {
       [...code, "Enter"].forEach((key, i) => {
         clock += i === 0 ? 1000 : 10;
         act(() => {
-          document.activeElement!.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }));
+          document.activeElement!.dispatchEvent(keyDownAt(key, clock));
         });
       });
 

@@ -1,0 +1,99 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import type { GameUnit, Score } from "../../../../web/data";
+import { createNewScore, type ScoreSubmit } from "../../../../web/features/score-entry/createNewScore";
+import type { ScoreRecord } from "../../../../web/features/score-entry/scoreValues";
+import { quietConsole, type ConsoleSpies } from "../../support/console";
+
+const units: GameUnit[] = [
+  { id: 11, name: "points", type: "score" },
+  { id: 22, name: "lap time", type: "time" },
+  { id: 33, name: "flags", type: "flag" },
+  { id: 44, name: "bonus", type: "" as GameUnit["type"] },
+];
+
+let out: ConsoleSpies;
+let saved: ScoreRecord[];
+const stored = (record: ScoreRecord) => ({ ...record, id: saved.length, snowflake: `s${saved.length}` }) as unknown as Score;
+
+beforeEach(() => {
+  out = quietConsole();
+  saved = [];
+});
+
+function submit(values: [string, string][], over: Partial<ScoreSubmit> = {}) {
+  return createNewScore({
+    values,
+    player: "p1",
+    game: "g1",
+    units,
+    createScore: vi.fn(async (record: ScoreRecord) => {
+      saved.push(record);
+      return stored(record);
+    }),
+    ...over,
+  });
+}
+
+describe("createNewScore", () => {
+  it("saves one score per filled value, in the order the values were touched, times in seconds", async () => {
+    const result = await submit([
+      ["22", "1:30"],
+      ["11", "120"],
+      ["33", "0"],
+      ["44", ""],
+    ]);
+    expect(result).toEqual({ ok: true, saved: ["22", "11", "33"] });
+    expect(saved).toEqual([
+      { unit_id: 22, unit_type: "time", datum: 90, player: "p1", game: "g1" },
+      { unit_id: 11, unit_type: "score", datum: 120, player: "p1", game: "g1" },
+      { unit_id: 33, unit_type: "flag", datum: 0, player: "p1", game: "g1" },
+    ]);
+  });
+
+  // Each submit below holds one good value beside the bad one: nothing at all may be saved.
+  it.each([
+    ["no value", [["11", ""]], {}, "Please enter a value for at least one unit"],
+    ["no player", [["11", "5"]], { player: "" }, "Please select a player"],
+    ["a unit no longer in the game", [["11", "5"], ["99", "5"]], {}, "Unit with id 99 not found"],
+    ["blanks", [["11", "5"], ["22", "   "]], {}, "Please enter a value for Lap Time"],
+    ["text in a score", [["22", "1:00"], ["11", "12abc"]], {}, "Expected number, received nan"],
+    ["Infinity", [["22", "1:00"], ["11", "Infinity"]], {}, "Number must be finite"],
+    ["a number too large", [["22", "1:00"], ["11", "1e999"]], {}, "Number must be finite"],
+    ["letters for a time", [["11", "5"], ["22", "abc"]], {}, "Please enter Lap Time as hh:mm:ss, mm:ss or seconds"],
+    ["a semicolon in a time", [["11", "5"], ["22", "1;30"]], {}, "Please enter Lap Time as hh:mm:ss, mm:ss or seconds"],
+    ["an empty piece of a time", [["11", "5"], ["22", "1::2"]], {}, "Please enter Lap Time as hh:mm:ss, mm:ss or seconds"],
+    ["four pieces of a time", [["11", "5"], ["22", "1:2:3:4"]], {}, "Please enter Lap Time as hh:mm:ss, mm:ss or seconds"],
+    ["a unit with the empty type", [["11", "5"], ["44", "3"]], {}, "Unit type is required"],
+    ["the empty game", [["11", "5"]], { game: "" }, "Game ID is required"],
+  ] as const)("refuses %s with its message and saves nothing", async (_, values, over, message) => {
+    const result = await submit(values.map(([k, v]) => [k, v]), over);
+    expect(result).toEqual({ ok: false, error: message, saved: [] });
+    expect(saved).toEqual([]);
+    expect(out.errorTexts()).toEqual(["Error in createNewScore:"]);
+  });
+
+  it("after a database failure midway, names the scores that were saved so a retry leaves them out", async () => {
+    const createScore = vi.fn(async (record: ScoreRecord) => {
+      if (record.unit_id === 22) throw new Error("database is locked");
+      saved.push(record);
+      return stored(record);
+    });
+    const values: [string, string][] = [
+      ["11", "7"],
+      ["22", "0:42"],
+      ["33", "1"],
+    ];
+    const result = await submit(values, { createScore });
+    // The saves run at once: the one after the failure is saved all the same.
+    expect(createScore).toHaveBeenCalledTimes(3);
+    expect(result).toEqual({ ok: false, error: "database is locked", saved: ["11", "33"] });
+  });
+
+  it.each([
+    ["a plain text", () => Promise.reject("error returned from database"), "Failed to process scores"],
+    ["no saved score", () => Promise.resolve(null), "Failed to create one or more scores"],
+  ])("a save that ends in %s fails the submit with %j", async (_, answer, message) => {
+    const result = await submit([["11", "1"]], { createScore: answer as ScoreSubmit["createScore"] });
+    expect(result).toEqual({ ok: false, error: message, saved: [] });
+  });
+});
