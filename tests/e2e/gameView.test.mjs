@@ -463,23 +463,28 @@ test("a score entered in the controller ranks at once in the open display window
 
 test("screenshots of the game view with two tables and a slide, and of score entry with a player picked", async () => {
   await openGame("Neon Drift");
-  for (const [width, height] of [
+  const sizes = [
     [1024, 800],
     [1920, 1080],
-  ]) {
-    await setWindowSize(width, height);
-    await cardsFit();
+  ];
+  const still = async (width, height) => {
     await app.pointer({ x: width - 10, y: height - 10 });
     await sleep(800);
+  };
+  for (const [width, height] of sizes) {
+    await setWindowSize(width, height);
+    await cardsFit();
+    await still(width, height);
     await app.screenshot(join(shots, `game-view-${width}x${height}.png`));
-    await pick("Margaret Hamilton");
-    await fill(POINTS, "4200");
-    await fill(TIME, "1:23");
-    await app.click(unitField(FLAGS));
-    await app.pointer({ x: width - 10, y: height - 10 });
-    await sleep(300);
+  }
+  await pick("Margaret Hamilton");
+  await fill(POINTS, "4200");
+  await fill(TIME, "1:23");
+  await app.click(unitField(FLAGS));
+  for (const [width, height] of sizes.reverse()) {
+    await setWindowSize(width, height);
+    await still(width, height);
     await app.screenshot(join(shots, `score-entry-${width}x${height}.png`));
-    await app.click(`${form} [data-selected-player]`);
   }
   await setWindowSize(1024, 800);
 });

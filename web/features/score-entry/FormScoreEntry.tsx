@@ -1,13 +1,13 @@
 import { Plus } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
-import { usePlayerStore, useRosterStore, useScoreStore, type Game, type GameUnit } from "../../data";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { usePlayerStore, useRosterStore, useScoreStore, type Game, type GameUnit, type Player } from "../../data";
 import { FormInput } from "../../ui/FormInput";
 import { matchesPlayerSearch } from "../../ui/playerSearch";
 import { findBySnowflake, toTitleCase } from "../../ui/records";
 import { useKeyboardWedge } from "../../ui/useKeyboardWedge";
 import { scoreCandidates } from "./candidates";
 import { createNewScore } from "./createNewScore";
-import { PlayerPicker, SEARCH_FIELD } from "./PlayerPicker";
+import { LIST_STEP, PlayerPicker, SEARCH_FIELD } from "./PlayerPicker";
 import { unitValue, withUnitValue, type UnitValues } from "./scoreValues";
 import { useAvatarCache } from "./useAvatarCache";
 
@@ -76,7 +76,11 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
   const shownUnits = useMemo(() => units.filter((u): u is GameUnit => !!u && typeof u === "object"), [units]);
   const candidates = useMemo(() => scoreCandidates(gameData, players, rosters), [gameData, players, rosters]);
   const listed = useMemo(() => candidates.filter((p) => matchesPlayerSearch(p, search)), [candidates, search]);
-  const avatarOf = useAvatarCache(listed);
+  // A long list is drawn a step at a time as it is scrolled; a new search starts from the top.
+  const [shownFor, setShownFor] = useState<{ list: readonly Player[]; count: number }>({ list: listed, count: LIST_STEP });
+  const shown = shownFor.list === listed ? shownFor.count : LIST_STEP;
+  const drawn = useMemo(() => listed.slice(0, shown), [listed, shown]);
+  const avatarOf = useAvatarCache(drawn);
   const selectedPlayer = selected ? (findBySnowflake(selected, candidates) ?? findBySnowflake(selected, players)) : undefined;
 
   const code = useKeyboardWedge(armedField !== "");
@@ -97,6 +101,11 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
       setArmedField(SEARCH_FIELD);
     }
   };
+
+  const pick = useCallback((player: Player) => {
+    setSelected(player.snowflake || "");
+    setSearch("");
+  }, []);
 
   const setValue = (key: string, text: string) => setValues((current) => withUnitValue(current, key, text));
 
@@ -140,10 +149,9 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
             avatarOf={avatarOf}
             onSearch={setSearch}
             onToggleArm={toggleArm}
-            onPick={(player) => {
-              setSelected(player.snowflake || "");
-              setSearch("");
-            }}
+            shown={shown}
+            onShowMore={() => setShownFor({ list: listed, count: shown + LIST_STEP })}
+            onPick={pick}
             onClear={() => {
               setSelected("");
               setSearch("");

@@ -1,4 +1,4 @@
-import { useRef, type ReactNode } from "react";
+import { memo, useRef, type ReactNode, type UIEvent } from "react";
 import type { Player } from "../../data";
 import { CutText } from "../../ui/CutText";
 import { FormInput } from "../../ui/FormInput";
@@ -7,11 +7,17 @@ import { QrCodeIcon, WedgeIcon } from "../../ui/icons";
 /** The field the reader fills while armed. */
 export const SEARCH_FIELD = "playerSearch";
 
+/** Rows drawn at first, and added each time the list is scrolled near its end. */
+export const LIST_STEP = 50;
+
 export interface PlayerPickerProps {
   /** The selected player, or undefined for none. */
   selected: Player | undefined;
   /** The candidates that pass the search. */
   listed: readonly Player[];
+  /** How many of them are drawn; the rest come as the list is scrolled. */
+  shown: number;
+  onShowMore: () => void;
   search: string;
   armed: boolean;
   avatarOf: (player: Pick<Player, "snowflake">) => string;
@@ -36,6 +42,14 @@ function PlayerLine({ player, avatar }: { player: Player; avatar: string }) {
   );
 }
 
+const PlayerRow = memo(function PlayerRow({ player, avatar, onPick }: { player: Player; avatar: string; onPick: (player: Player) => void }) {
+  return (
+    <button type="button" data-player={player.snowflake} onClick={() => onPick(player)} className={rowButton + "hover:bg-slate-700"}>
+      <PlayerLine player={player} avatar={avatar} />
+    </button>
+  );
+});
+
 function ArmButton({ label, armed, onPress, children }: { label: string; armed: boolean; onPress: () => void; children: ReactNode }) {
   return (
     <button
@@ -56,11 +70,15 @@ function ArmButton({ label, armed, onPress, children }: { label: string; armed: 
 }
 
 /** The player picker of score entry: the selected player, or a search with the reader and a list. */
-export function PlayerPicker({ selected, listed, search, armed, avatarOf, onSearch, onToggleArm, onPick, onClear }: PlayerPickerProps) {
+export function PlayerPicker({ selected, listed, shown, onShowMore, search, armed, avatarOf, onSearch, onToggleArm, onPick, onClear }: PlayerPickerProps) {
   const searchBox = useRef<HTMLDivElement>(null);
 
-  if (selected) {
-    return (
+  const nearEnd = (e: UIEvent<HTMLDivElement>) => {
+    const box = e.currentTarget;
+    if (shown < listed.length && box.scrollTop + box.clientHeight >= box.scrollHeight - 120) onShowMore();
+  };
+
+  const selectedButton = selected && (
       <button
         type="button"
         data-selected-player={selected.snowflake}
@@ -70,8 +88,7 @@ export function PlayerPicker({ selected, listed, search, armed, avatarOf, onSear
       >
         <PlayerLine player={selected} avatar={avatarOf(selected)} />
       </button>
-    );
-  }
+  );
 
   const toggle = () => {
     // The reader types into the focused element: on the arm button its closing Enter would press
@@ -81,7 +98,10 @@ export function PlayerPicker({ selected, listed, search, armed, avatarOf, onSear
   };
 
   return (
-    <div className="flex min-w-0 flex-col gap-2">
+    <>
+      {selectedButton}
+      {/* Kept drawn while a player is picked, so that a long list is not built again after each score. */}
+      <div className={selected ? "hidden" : "flex min-w-0 flex-col gap-2"}>
       <div ref={searchBox} className="flex items-end gap-2">
         <FormInput
           inline
@@ -98,23 +118,20 @@ export function PlayerPicker({ selected, listed, search, armed, avatarOf, onSear
           <QrCodeIcon />
         </ArmButton>
       </div>
-      <div data-player-list="true" className="plx-scroll flex max-h-40 flex-col gap-1 overflow-y-auto rounded-lg bg-slate-900/50 p-1 ring-1 ring-slate-700">
+      <div
+        data-player-list="true"
+        onScroll={nearEnd}
+        className="plx-scroll flex max-h-40 flex-col gap-1 overflow-y-auto rounded-lg bg-slate-900/50 p-1 ring-1 ring-slate-700"
+      >
         {listed.length === 0 ? (
           <p className="px-3 py-3 text-center text-sm text-slate-400">No players found</p>
         ) : (
-          listed.map((player) => (
-            <button
-              key={player.snowflake || `row-${player.id}`}
-              type="button"
-              data-player={player.snowflake}
-              onClick={() => onPick(player)}
-              className={rowButton + "hover:bg-slate-700"}
-            >
-              <PlayerLine player={player} avatar={avatarOf(player)} />
-            </button>
-          ))
+          listed
+            .slice(0, shown)
+            .map((player) => <PlayerRow key={player.snowflake || `row-${player.id}`} player={player} avatar={avatarOf(player)} onPick={onPick} />)
         )}
       </div>
-    </div>
+      </div>
+    </>
   );
 }

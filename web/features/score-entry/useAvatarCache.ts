@@ -36,7 +36,14 @@ export function useAvatarCache(listed: readonly Player[]): (player: Pick<Player,
     walking.current = true;
     void (async () => {
       try {
+        let slice = performance.now();
         while (live.current && waiting.current.length > 0) {
+          // Drawing pictures takes a moment each: the form stays answerable between short runs.
+          if (performance.now() - slice > 8) {
+            redraw();
+            await new Promise((resume) => setTimeout(resume, 0));
+            slice = performance.now();
+          }
           const player = waiting.current.shift() as Player;
           const key = avatarKey(player);
           const stored = player.data?.avatarImage;

@@ -224,6 +224,22 @@ describe("FormScoreEntry", () => {
     expect(screen.getByText("No players found")).toBeInTheDocument();
   });
 
+  it("draws a long list a step at a time as it is scrolled, from the top again for a new search", async () => {
+    const put = harness.bridge.sqlite.prepare("insert into players (snowflake, name, data) values (?, ?, '{}')");
+    for (let i = 0; i < 120; i++) put.run(`m${i}`, `Member ${String(i).padStart(3, "0")}`);
+    await open();
+    await waitFor(() => expect(listed()).toHaveLength(50));
+    const list = document.querySelector("[data-player-list]") as HTMLElement;
+    Object.defineProperty(list, "scrollHeight", { value: 2000, configurable: true });
+    Object.defineProperty(list, "clientHeight", { value: 160, configurable: true });
+    list.scrollTop = 1800;
+    fireEvent.scroll(list);
+    expect(listed()).toHaveLength(100);
+    fireEvent.change(screen.getByPlaceholderText("Search players..."), { target: { value: "Member 0" } });
+    expect(listed()).toHaveLength(50);
+    expect(listed()[0]).toBe("Member 000");
+  });
+
   it("resolves avatars one at a time, each once, with the generated one for a file that cannot be read", async () => {
     harness.bridge.sqlite.prepare("update players set data = ? where snowflake = 'p1'").run(JSON.stringify({ avatarImage: "player_1.png" }));
     harness.bridge.sqlite.prepare("update players set data = ? where snowflake = 'p2'").run(JSON.stringify({ avatarImage: "missing.png" }));
