@@ -1,4 +1,4 @@
-import { useEffect, useMemo, type CSSProperties } from "react";
+import { useDeferredValue, useEffect, useMemo, type CSSProperties } from "react";
 import { useExperienceStore, useGameStore, usePlayerStore, useScoreStore, type GameUnit, type Score } from "../../data";
 import { useImageSource } from "../../images/useImageSource";
 import { tableColors } from "./colors";
@@ -36,7 +36,11 @@ export function DisplayTable({ game, displayIndex, fetchIntervalSeconds = 60, is
   const games = useGameStore((s) => s.games);
   const players = usePlayerStore((s) => s.players);
   const subSelected = useExperienceStore((s) => s.experience.subSelected);
-  const scores = useScoreStore((s) => s.gameScores[game ?? ""]);
+  const storedScores = useScoreStore((s) => s.gameScores[game ?? ""]);
+  // A preview ranks a new list after the page's urgent work: the controller's own save (and the
+  // event every display window waits for) is not held up by the cards redrawing.
+  const deferredScores = useDeferredValue(storedScores);
+  const scores = isFullScreen ? storedScores : deferredScores;
   const fetchScoresByGame = useScoreStore((s) => s.fetchScoresByGame);
 
   useEffect(() => {

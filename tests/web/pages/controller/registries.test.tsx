@@ -15,7 +15,7 @@ describe("the controller's main views", () => {
     ["rosters", "rosters", "Rosters"],
     ["player", "player", "Included in Games"],
     ["roster", "roster", "Participants"],
-    ["game (not built yet)", "game", null],
+    ["game", "game", "Mechanics"],
     ["a view without an entry", "constructor", "Game Tables & Displays"],
   ])("%s", async (_n, view, text) => {
     act(() => useExperienceStore.setState((s) => ({ experience: { ...s.experience, view: view as ExpView } })));
