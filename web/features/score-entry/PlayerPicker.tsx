@@ -79,15 +79,15 @@ export function PlayerPicker({ selected, listed, shown, onShowMore, search, arme
   };
 
   const selectedButton = selected && (
-      <button
-        type="button"
-        data-selected-player={selected.snowflake}
-        title="Choose another player"
-        onClick={onClear}
-        className={rowButton + "bg-sky-900/60 ring-1 ring-sky-500 hover:bg-sky-800/70"}
-      >
-        <PlayerLine player={selected} avatar={avatarOf(selected)} />
-      </button>
+    <button
+      type="button"
+      data-selected-player={selected.snowflake}
+      title="Choose another player"
+      onClick={onClear}
+      className={rowButton + "bg-sky-900/60 ring-1 ring-sky-500 hover:bg-sky-800/70"}
+    >
+      <PlayerLine player={selected} avatar={avatarOf(selected)} />
+    </button>
   );
 
   const toggle = () => {
@@ -102,35 +102,35 @@ export function PlayerPicker({ selected, listed, shown, onShowMore, search, arme
       {selectedButton}
       {/* Kept drawn while a player is picked, so that a long list is not built again after each score. */}
       <div className={selected ? "hidden" : "flex min-w-0 flex-col gap-2"}>
-      <div ref={searchBox} className="flex items-end gap-2">
-        <FormInput
-          inline
-          name={SEARCH_FIELD}
-          placeholder="Search players..."
-          value={search}
-          injectable={armed}
-          changeHandler={(e) => onSearch(e.target.value)}
-        />
-        <ArmButton label="Arm reader" armed={armed} onPress={toggle}>
-          <WedgeIcon />
-        </ArmButton>
-        <ArmButton label="Arm QR reader" armed={armed} onPress={toggle}>
-          <QrCodeIcon />
-        </ArmButton>
-      </div>
-      <div
-        data-player-list="true"
-        onScroll={nearEnd}
-        className="plx-scroll flex max-h-40 flex-col gap-1 overflow-y-auto rounded-lg bg-slate-900/50 p-1 ring-1 ring-slate-700"
-      >
-        {listed.length === 0 ? (
-          <p className="px-3 py-3 text-center text-sm text-slate-400">No players found</p>
-        ) : (
-          listed
-            .slice(0, shown)
-            .map((player) => <PlayerRow key={player.snowflake || `row-${player.id}`} player={player} avatar={avatarOf(player)} onPick={onPick} />)
-        )}
-      </div>
+        <div ref={searchBox} className="flex items-end gap-2">
+          <FormInput
+            inline
+            name={SEARCH_FIELD}
+            placeholder="Search players..."
+            value={search}
+            injectable={armed}
+            changeHandler={(e) => onSearch(e.target.value)}
+          />
+          <ArmButton label="Arm reader" armed={armed} onPress={toggle}>
+            <WedgeIcon />
+          </ArmButton>
+          <ArmButton label="Arm QR reader" armed={armed} onPress={toggle}>
+            <QrCodeIcon />
+          </ArmButton>
+        </div>
+        <div
+          data-player-list="true"
+          onScroll={nearEnd}
+          className="plx-scroll flex max-h-40 flex-col gap-1 overflow-y-auto rounded-lg bg-slate-900/50 p-1 ring-1 ring-slate-700"
+        >
+          {listed.length === 0 ? (
+            <p className="px-3 py-3 text-center text-sm text-slate-400">No players found</p>
+          ) : (
+            listed
+              .slice(0, shown)
+              .map((player) => <PlayerRow key={player.snowflake || `row-${player.id}`} player={player} avatar={avatarOf(player)} onPick={onPick} />)
+          )}
+        </div>
       </div>
     </>
   );
