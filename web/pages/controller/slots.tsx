@@ -5,8 +5,3 @@
 export function ViewGame() {
   return null;
 }
-
-/** Dialog "capturePhoto": a camera picture as the selected player's avatar. */
-export function CapturePhotoDialog() {
-  return null;
-}
