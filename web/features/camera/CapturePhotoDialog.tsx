@@ -12,6 +12,13 @@ export interface CapturePhotoDialogProps {
   onSuccess?: () => void;
 }
 
+// One width for every state, so the dialog keeps its size from the first text to the photo.
+const contentWidth = "w-[34rem] max-w-full";
+
+// The viewport less 250 px, and never more than the dialog frame leaves inside its own 90 % of
+// the window, so on a short window this area scrolls rather than the whole dialog.
+const scrollHeight = "min(calc(100vh - 250px), calc(90vh - 232px))";
+
 const tone = {
   green: "bg-green-600 hover:bg-green-500 ring-green-400/60",
   red: "bg-red-600 hover:bg-red-500 ring-red-400/60",
@@ -38,7 +45,7 @@ function ActionButton({
       onClick={onClick}
       disabled={disabled}
       className={
-        "inline-flex h-11 items-center gap-2 rounded-full px-5 font-semibold text-white shadow-md ring-1 transition " +
+        "inline-flex h-11 items-center gap-2 whitespace-nowrap rounded-full px-5 font-semibold text-white shadow-md ring-1 transition " +
         "focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-white disabled:cursor-not-allowed disabled:opacity-40 " +
         tone[color]
       }
@@ -190,20 +197,20 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
   let content: ReactNode;
   if (error) {
     content = (
-      <div className="flex flex-col items-center gap-4 px-6 py-8 text-center" data-testid="camera-error">
-        <p className="max-w-[36rem] break-words text-lg font-medium text-red-400">{error}</p>
+      <div className={`${contentWidth} flex flex-col items-center gap-4 px-6 py-10 text-center`} data-testid="camera-error">
+        <p className="max-w-full break-words text-lg font-medium text-red-400">{error}</p>
         <ActionButton color="blue" icon={<RotateCcw size={18} aria-hidden="true" />} onClick={() => void initialise()}>
           Retry
         </ActionButton>
       </div>
     );
   } else if (!initialised) {
-    content = <p className="px-6 py-8 text-lg text-slate-200">Initializing camera system...</p>;
+    content = <p className={`${contentWidth} px-6 py-10 text-center text-lg text-slate-200`}>Initializing camera system...</p>;
   } else {
     content = (
-      <ScrollBox className="w-full" style={{ maxHeight: "calc(100vh - 250px)" }}>
-        <div className="flex flex-col items-center gap-4 px-5 py-[15px]">
-          <div className="flex w-full max-w-[36rem] flex-col items-center gap-2">
+      <ScrollBox className={contentWidth} style={{ maxHeight: scrollHeight }}>
+        <div className="flex flex-col items-center gap-2 px-5 py-[15px]">
+          <div className="flex w-full flex-col items-center gap-1">
             <p className="font-medium text-slate-100">Select Camera ({cameras.length} detected):</p>
             <FormSelect
               selections={cameras.map((c) => ({ label: c, value: c }))}
