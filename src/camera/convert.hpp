@@ -26,4 +26,8 @@ Rgb yuv_to_rgb(int y, int u, int v);
 // ConvertError with the cause.
 image::RgbImage to_rgb(const Frame& frame);
 
+// The centred square of to_rgb(frame), refused alike, converting only the pixels it keeps: a
+// preview frame then costs one square of RGB instead of a whole frame and a copy.
+image::RgbImage to_rgb_square(const Frame& frame);
+
 }  // namespace camera

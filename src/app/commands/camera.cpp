@@ -160,9 +160,7 @@ std::string jpeg_data_url(camera::Cameras& cameras, std::uint32_t index, const O
   }
   image::RgbImage square;
   try {
-    const image::RgbImage picture = camera::to_rgb(frame);
-    const image::Rect r = image::centre_square(picture.width, picture.height);
-    square = image::copy_rect(picture, r.left, r.top, r.width, r.height);
+    square = camera::to_rgb_square(frame);
   } catch (const std::exception& e) {
     stop_quietly(device);
     throw CommandError(std::string("Failed to decode frame: ") + e.what());

@@ -95,14 +95,45 @@ TEST(ToRgb, RefusesWhatCannotBeConverted) {
   };
   testing::internal::CaptureStderr();
   for (const auto& c : cases) {
-    try {
-      camera::to_rgb(c.frame);
-      ADD_FAILURE() << c.what << " converted";
-    } catch (const std::exception& e) {
-      EXPECT_STRNE(e.what(), "") << c.what;
+    for (auto convert : {camera::to_rgb, camera::to_rgb_square}) {
+      try {
+        convert(c.frame);
+        ADD_FAILURE() << c.what << " converted";
+      } catch (const std::exception& e) {
+        EXPECT_STRNE(e.what(), "") << c.what;
+      }
     }
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// The preview converts only the square it keeps: it must equal the whole conversion, cropped.
+TEST(ToRgbSquare, EqualsTheCentredSquareOfTheWholeConversion) {
+  struct Case {
+    PixelFormat pixel;
+    std::uint32_t w, h;
+    std::size_t bytes;
+  };
+  const Case cases[] = {
+      {PixelFormat::yuyv, 10, 4, 80}, {PixelFormat::yuyv, 9, 4, 72},  // groups run across rows
+      {PixelFormat::yuyv, 4, 9, 72},  {PixelFormat::yuyv, 6, 5, 68},  // bytes beyond the picture
+      {PixelFormat::nv12, 8, 4, 48},  {PixelFormat::nv12, 4, 6, 36}, {PixelFormat::rgb, 7, 5, 105},
+      {PixelFormat::rgb, 5, 7, 110},  {PixelFormat::bgr, 7, 4, 86},  {PixelFormat::bgr, 1, 1, 3},
+  };
+  std::uint32_t x = 12345;
+  for (const auto& c : cases) {
+    Frame frame{std::vector<std::uint8_t>(c.bytes), c.pixel, c.w, c.h};
+    for (auto& b : frame.bytes) b = static_cast<std::uint8_t>((x = x * 1664525 + 1013904223) >> 24);
+    const auto whole = camera::to_rgb(frame);
+    const auto sq = image::centre_square(c.w, c.h);
+    const auto expected = image::copy_rect(whole, sq.left, sq.top, sq.width, sq.height);
+    const auto got = camera::to_rgb_square(frame);
+    EXPECT_EQ(got.width, expected.width);
+    EXPECT_EQ(got.pixels, expected.pixels) << camera::pixel_format_name(c.pixel) << " " << c.w << "x" << c.h;
+  }
+  image::RgbImage picture{30, 20, std::vector<std::uint8_t>(30 * 20 * 3, 77)};
+  const std::string jpeg = image::encode_jpeg(picture, 90);
+  EXPECT_EQ(camera::to_rgb_square({{jpeg.begin(), jpeg.end()}, PixelFormat::mjpeg, 640, 480}).width, 20u);
 }
 
 }  // namespace
