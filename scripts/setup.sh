@@ -3,10 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# libjpeg62-turbo-dev: JPEG encode and MJPEG decode; linux-libc-dev: the V4L2 header of the camera backend
 PKGS=(build-essential cmake pkg-config git
       libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
       libsqlite3-dev libbrotli-dev libssl-dev nlohmann-json3-dev libasio-dev libicu-dev
-      libgtest-dev googletest libjpeg62-turbo-dev clang-format clang-tidy
+      libgtest-dev googletest libjpeg62-turbo-dev linux-libc-dev clang-format clang-tidy
       # the sanitized tests and the fuzz targets: clang, its sanitizer and libFuzzer runtimes, and
       # llvm-symbolizer for readable reports
       clang libclang-rt-dev llvm

@@ -6,13 +6,21 @@
 
 namespace app {
 
-void out_line(std::string_view line) {
+namespace {
+
+void write_line(std::FILE* stream, std::string_view line) {
   static std::mutex mutex;
   std::string text(line);
   text += '\n';
   std::lock_guard lock(mutex);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
 }
+
+}  // namespace
+
+void out_line(std::string_view line) { write_line(stdout, line); }
+
+void err_line(std::string_view line) { write_line(stderr, line); }
 
 }  // namespace app

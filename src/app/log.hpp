@@ -7,4 +7,7 @@ namespace app {
 // command tasks write at once.
 void out_line(std::string_view line);
 
+// The same for standard error.
+void err_line(std::string_view line);
+
 }  // namespace app

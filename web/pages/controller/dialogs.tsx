@@ -1,10 +1,10 @@
 import type { DialogContents } from "../../features/navigation/ModalHost";
+import { CapturePhotoDialog } from "../../features/camera/CapturePhotoDialog";
 import { FormGame } from "../../features/games/FormGame";
 import { FormAlternateIds } from "../../features/players/FormAlternateIds";
 import { FormPlayer } from "../../features/players/FormPlayer";
 import { FormRoster } from "../../features/rosters/FormRoster";
 import { DisplayDialog } from "../../features/scoreboard/DisplayDialog";
-import { CapturePhotoDialog } from "./slots";
 
 /** What each dialog of the controller shows; `reload` is the host's reload of the three lists. */
 export const controllerDialogs: DialogContents = {
@@ -19,6 +19,6 @@ export const controllerDialogs: DialogContents = {
   editRoster: (reload) => <FormRoster action="edit" onSuccess={reload} />,
   deleteRoster: (reload) => <FormRoster action="delete" onSuccess={reload} />,
   manageAlternateIds: (reload) => <FormAlternateIds onSuccess={reload} />,
-  capturePhoto: () => <CapturePhotoDialog />,
+  capturePhoto: (reload) => <CapturePhotoDialog onSuccess={reload} />,
   displayTable: () => <DisplayDialog />,
 };

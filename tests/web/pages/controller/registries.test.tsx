@@ -37,7 +37,7 @@ describe("the controller's dialogs", () => {
     ["editRoster", "Edit Roster"],
     ["deleteRoster", "Delete Roster"],
     ["manageAlternateIds", "Configure Alternate Ids"],
-    ["capturePhoto", null],
+    ["capturePhoto", "Capture Photo"],
     ["displayTable", null],
     ["toString", null],
   ])("%s shows %s", async (modal, title) => {

@@ -1,0 +1,115 @@
+// The bare cost of one preview frame: conversion of the centred square to RGB, the JPEG encode at
+// quality 75 and the Base64 data URL, in a loop over frames built once (the limit the command
+// can reach), beside the whole command body over the fake camera in-process (open, start, read,
+// convert, crop, encode, close). Prints median and p95 per pixel format and size.
+//
+//   build/camera_frame_bench [rounds] [--json]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/base64.hpp"
+#include "app/commands/camera.hpp"
+#include "camera/cameras.hpp"
+#include "camera/convert.hpp"
+#include "camera/fake/fake_camera.hpp"
+#include "image/jpeg.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+double quantile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+}
+
+struct Config {
+  const char* pixel;
+  camera::PixelFormat format;
+  std::uint32_t width, height;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 40;
+  bool json = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--json") {
+      json = true;
+    } else {
+      rounds = std::max(5, std::atoi(argv[i]));
+    }
+  }
+  const Config configs[] = {
+      {"YUYV", camera::PixelFormat::yuyv, 640, 480},    {"YUYV", camera::PixelFormat::yuyv, 1280, 720},
+      {"YUYV", camera::PixelFormat::yuyv, 1920, 1080},  {"MJPEG", camera::PixelFormat::mjpeg, 640, 480},
+      {"MJPEG", camera::PixelFormat::mjpeg, 1280, 720}, {"MJPEG", camera::PixelFormat::mjpeg, 1920, 1080},
+  };
+  char tmpl[] = "/tmp/camera-bench-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  const fs::path dir = tmpl;
+
+  nlohmann::json out = nlohmann::json::array();
+  if (!json) {
+    std::printf("one preview frame, %d rounds: median / p95 in ms\n", rounds);
+    std::printf("  %-18s %20s %24s\n", "format", "native loop", "command over the fake");
+  }
+  for (const auto& c : configs) {
+    // The same frames the fake camera hands out, built once.
+    std::vector<camera::Frame> frames;
+    for (std::uint64_t n = 0; n < 4; ++n) {
+      frames.push_back({camera::fake::encode_frame(camera::fake::pattern(c.width, c.height, n), c.format), c.format,
+                        c.width, c.height});
+    }
+    std::vector<double> bare;
+    std::size_t sink = 0;
+    for (int r = 0; r < rounds; ++r) {
+      const auto t = Clock::now();
+      const auto square = camera::to_rgb_square(frames[static_cast<std::size_t>(r) % frames.size()]);
+      const std::string jpeg = image::encode_jpeg(square, app::capture_jpeg_quality);
+      std::string url = "data:image/jpeg;base64,";
+      app::base64_encode_append(url, jpeg);
+      sink += url.size();
+      bare.push_back(ms_since(t));
+    }
+
+    const nlohmann::json script = {
+        {"devices",
+         {{{"name", "Bench Cam"}, {"formats", {{{"pixel", c.pixel}, {"width", c.width}, {"height", c.height}}}}}}}};
+    std::ofstream(dir / "script.json") << script.dump();
+    camera::Cameras cams(std::make_unique<camera::fake::FakeBackend>(dir / "script.json"));
+    for (int warm = 0; warm < 4; ++warm) sink += app::capture::frame(cams, "Bench Cam (0)").size();
+    std::vector<double> whole;
+    for (int r = 0; r < rounds; ++r) {
+      const auto t = Clock::now();
+      sink += app::capture::frame(cams, "Bench Cam (0)").size();
+      whole.push_back(ms_since(t));
+    }
+
+    const std::string name = std::string(c.pixel) + " " + std::to_string(c.width) + "x" + std::to_string(c.height);
+    out.push_back({{"format", name},
+                   {"native_median", quantile(bare, 0.5)},
+                   {"native_p95", quantile(bare, 0.95)},
+                   {"command_median", quantile(whole, 0.5)},
+                   {"command_p95", quantile(whole, 0.95)}});
+    if (!json) {
+      std::printf("  %-18s %9.2f / %7.2f %13.2f / %7.2f\n", name.c_str(), quantile(bare, 0.5), quantile(bare, 0.95),
+                  quantile(whole, 0.5), quantile(whole, 0.95));
+    }
+    if (sink == 0) return 1;
+  }
+  if (json) std::printf("%s\n", out.dump().c_str());
+  fs::remove_all(dir);
+  return 0;
+}

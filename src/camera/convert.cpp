@@ -1,0 +1,168 @@
+#include "camera/convert.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "image/jpeg.hpp"
+
+namespace camera {
+namespace {
+
+std::uint8_t clamp8(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+std::string size_text(std::uint32_t w, std::uint32_t h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+void need_rgb_bytes(const Frame& frame, std::size_t have) {
+  const std::size_t need = image::rgb_size(frame.width, frame.height);
+  if (have < need) {
+    throw ConvertError("frame holds " + std::to_string(have) + " RGB bytes, a " + size_text(frame.width, frame.height) +
+                       " picture needs " + std::to_string(need));
+  }
+}
+
+image::RgbImage finish(const Frame& frame, std::vector<std::uint8_t> rgb) {
+  need_rgb_bytes(frame, rgb.size());
+  return image::rgb_from_bytes(frame.width, frame.height, std::move(rgb));
+}
+
+void put(std::uint8_t* out, Rgb c) {
+  out[0] = c.r;
+  out[1] = c.g;
+  out[2] = c.b;
+}
+
+image::RgbImage from_yuyv(const Frame& frame) {
+  const auto& in = frame.bytes;
+  if (in.size() % 4 != 0) {
+    throw ConvertError("YUYV frame of " + std::to_string(in.size()) + " bytes is not a whole number of 4-byte groups");
+  }
+  std::vector<std::uint8_t> rgb(in.size() / 4 * 6);
+  std::uint8_t* out = rgb.data();
+  for (std::size_t i = 0; i < in.size(); i += 4, out += 6) {
+    const int u = in[i + 1], v = in[i + 3];
+    put(out, yuv_to_rgb(in[i], u, v));
+    put(out + 3, yuv_to_rgb(in[i + 2], u, v));
+  }
+  return finish(frame, std::move(rgb));
+}
+
+image::RgbImage from_nv12(const Frame& frame) {
+  const std::uint32_t w = frame.width, h = frame.height;
+  if (w % 2 != 0 || h % 2 != 0) throw ConvertError("NV12 frame size " + size_text(w, h) + " is odd");
+  const std::size_t luma = std::size_t{w} * h, expected = luma * 3 / 2;
+  if (frame.bytes.size() != expected) {
+    throw ConvertError("NV12 frame of " + std::to_string(frame.bytes.size()) + " bytes, expected " +
+                       std::to_string(expected) + " for " + size_text(w, h));
+  }
+  std::vector<std::uint8_t> rgb(image::rgb_size(w, h));
+  const std::uint8_t* y_plane = frame.bytes.data();
+  const std::uint8_t* uv_plane = y_plane + luma;
+  std::uint8_t* out = rgb.data();
+  for (std::uint32_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = y_plane + std::size_t{y} * w;
+    const std::uint8_t* uv = uv_plane + std::size_t{y / 2} * w;
+    for (std::uint32_t x = 0; x < w; ++x, out += 3) {
+      const std::size_t c = 2 * std::size_t{x / 2};
+      put(out, yuv_to_rgb(row[x], uv[c], uv[c + 1]));
+    }
+  }
+  return finish(frame, std::move(rgb));
+}
+
+image::RgbImage from_bgr(const Frame& frame) {
+  std::vector<std::uint8_t> rgb(frame.bytes.size(), 0);
+  const std::size_t whole = frame.bytes.size() / 3 * 3;
+  for (std::size_t i = 0; i < whole; i += 3) {
+    rgb[i] = frame.bytes[i + 2];
+    rgb[i + 1] = frame.bytes[i + 1];
+    rgb[i + 2] = frame.bytes[i];
+  }
+  return finish(frame, std::move(rgb));
+}
+
+// The square out of frame bytes laid out pixel after pixel; pixel(p, out) writes pixel p.
+template <class Pixel>
+image::RgbImage square_of(const Frame& frame, Pixel pixel) {
+  const image::Rect sq = image::centre_square(frame.width, frame.height);
+  image::RgbImage out{sq.width, sq.height, std::vector<std::uint8_t>(image::rgb_size(sq.width, sq.height))};
+  std::uint8_t* at = out.pixels.data();
+  for (std::uint32_t y = 0; y < sq.height; ++y) {
+    const std::size_t row = (std::size_t{sq.top} + y) * frame.width + sq.left;
+    for (std::uint32_t x = 0; x < sq.width; ++x, at += 3) pixel(row + x, at);
+  }
+  return out;
+}
+
+}  // namespace
+
+Rgb yuv_to_rgb(int y, int u, int v) {
+  const int c = y - 16, d = u - 128, e = v - 128;
+  return {clamp8((298 * c + 409 * e + 128) >> 8), clamp8((298 * c - 100 * d - 208 * e + 128) >> 8),
+          clamp8((298 * c + 516 * d + 128) >> 8)};
+}
+
+image::RgbImage to_rgb(const Frame& frame) {
+  switch (frame.pixel) {
+    case PixelFormat::mjpeg: try { return image::decode_jpeg(frame.bytes);
+      } catch (const image::ImageError& e) {
+        throw ConvertError(e.what());
+      }
+    case PixelFormat::yuyv: return from_yuyv(frame);
+    case PixelFormat::nv12: return from_nv12(frame);
+    case PixelFormat::rgb: return finish(frame, frame.bytes);
+    case PixelFormat::bgr: return from_bgr(frame);
+    default: break;
+  }
+  throw ConvertError(std::string("unsupported pixel format ") + pixel_format_name(frame.pixel));
+}
+
+image::RgbImage to_rgb_square(const Frame& frame) {
+  const auto& in = frame.bytes;
+  switch (frame.pixel) {
+    case PixelFormat::yuyv: {
+      if (in.size() % 4 != 0) {
+        throw ConvertError("YUYV frame of " + std::to_string(in.size()) +
+                           " bytes is not a whole number of 4-byte groups");
+      }
+      need_rgb_bytes(frame, in.size() / 4 * 6);
+      // Pixel p is the first or second of group p / 2.
+      return square_of(frame, [&in](std::size_t p, std::uint8_t* out) {
+        const std::uint8_t* g = in.data() + p / 2 * 4;
+        put(out, yuv_to_rgb(g[(p % 2) * 2], g[1], g[3]));
+      });
+    }
+    case PixelFormat::nv12: {
+      const std::uint32_t w = frame.width, h = frame.height;
+      if (w % 2 != 0 || h % 2 != 0) throw ConvertError("NV12 frame size " + size_text(w, h) + " is odd");
+      const std::size_t luma = std::size_t{w} * h;
+      if (in.size() != luma * 3 / 2) {
+        throw ConvertError("NV12 frame of " + std::to_string(in.size()) + " bytes, expected " +
+                           std::to_string(luma * 3 / 2) + " for " + size_text(w, h));
+      }
+      return square_of(frame, [&in, w, luma](std::size_t p, std::uint8_t* out) {
+        const std::size_t x = p % w, y = p / w;
+        const std::uint8_t* uv = in.data() + luma + (y / 2) * w + 2 * (x / 2);
+        put(out, yuv_to_rgb(in[p], uv[0], uv[1]));
+      });
+    }
+    case PixelFormat::rgb:
+      need_rgb_bytes(frame, in.size());
+      return square_of(frame, [&in](std::size_t p, std::uint8_t* out) { std::memcpy(out, in.data() + p * 3, 3); });
+    case PixelFormat::bgr:
+      // Every pixel kept lies in a whole group once the frame holds a whole picture.
+      need_rgb_bytes(frame, in.size());
+      return square_of(frame, [&in](std::size_t p, std::uint8_t* out) {
+        const std::uint8_t* q = in.data() + p * 3;
+        out[0] = q[2], out[1] = q[1], out[2] = q[0];
+      });
+    default: {
+      const image::RgbImage picture = to_rgb(frame);
+      const image::Rect sq = image::centre_square(picture.width, picture.height);
+      return image::copy_rect(picture, sq.left, sq.top, sq.width, sq.height);
+    }
+  }
+}
+
+}  // namespace camera
