@@ -1,6 +1,8 @@
 #include "shell/gtk/bridge.hpp"
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "shell/core.hpp"
@@ -61,6 +63,25 @@ class ScriptReply final : public Reply {
   GObjectPtr<JSCContext> context_;
 };
 
+// Messages up to this size are read on the main thread (microseconds); larger ones on a reader
+// thread, so that no page holds the other windows' calls up while its text is parsed.
+constexpr std::size_t kReadOnMainUpTo = 64 * 1024;
+
+void dispatch_call(GtkApp& app, const CallingWindow& window, std::optional<ParsedCall> call, const std::string& error,
+                   const ReplyPtr& out) {
+  if (!call) {
+    out->reject(error);
+    return;
+  }
+  CommandRequest req;
+  req.name = std::move(call->name);
+  req.payload = std::move(call->args);
+  req.window = window;
+  req.app = &app;
+  req.reply = out;
+  app.core().dispatch(std::move(req));
+}
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            WindowRecord* rec) {
   auto out = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value));
@@ -69,20 +90,22 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
   }
   const Owned<char, g_free> text(jsc_value_to_string(value));
-  std::string error;
-  auto call = parse_call(text ? text.get() : "", error);
-  if (!call) {
-    out->reject(error);
+  const std::string_view message = text ? text.get() : "";
+  // The origin as it is now, when the page sent the call.
+  const CallingWindow window{rec->label, is_app_uri(webkit_web_view_get_uri(rec->view.get()))};
+  GtkApp* app = &rec->app;
+  if (message.size() <= kReadOnMainUpTo) {
+    std::string error;
+    auto call = parse_call(message, error);
+    dispatch_call(*app, window, std::move(call), error, out);
     return TRUE;
   }
-  CommandRequest req;
-  req.name = std::move(call->name);
-  req.payload = std::move(call->args);
-  req.window.label = rec->label;
-  req.window.trusted_origin = is_app_uri(webkit_web_view_get_uri(rec->view.get()));
-  req.app = &rec->app;
-  req.reply = out;
-  rec->app.core().dispatch(std::move(req));
+  app->runtime().spawn_reader([app, window, message = std::string(message), out] {
+    auto error = std::make_shared<std::string>();
+    auto call = std::make_shared<std::optional<ParsedCall>>(parse_call(message, *error));
+    // Dispatch is the main thread's; dropped unrun (the loop has ended), the reply goes quietly.
+    run_on_main([app, window, call, error, out] { dispatch_call(*app, window, std::move(*call), *error, out); });
+  });
   return TRUE;
 }
 
