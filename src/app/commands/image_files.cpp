@@ -277,9 +277,10 @@ std::string get_background_image_path(shell::AppHandle& app, const std::string& 
 }
 
 std::string get_background_image_data(shell::AppHandle& app, const std::string& file_name) {
-  return images::data_url(app.app_data_dir(), file_name, [&app](std::function<std::string()> read) {
-    return app.runtime().run_blocking(std::move(read));
-  });
+  // The command already runs on the blocking pool: the read runs here, and no thread waits on
+  // another.
+  return images::data_url(app.app_data_dir(), file_name,
+                          [](const std::function<std::string()>& read) { return read(); });
 }
 
 shell::OperationTable image_file_commands() {
@@ -292,23 +293,23 @@ shell::OperationTable image_file_commands() {
          auto data = read_arg<std::string>(r, "imageData");
          return save_background_image(*r.app, file, data);
        },
-       RunsOn::worker},
+       RunsOn::blocking},
       {"delete_background_image",
        [](shell::CommandRequest& r) -> shell::Json {
          delete_background_image(*r.app, read_arg<std::string>(r, "fileName"));
          return nullptr;
        },
-       RunsOn::worker},
+       RunsOn::blocking},
       {"get_background_image_path",
        [](shell::CommandRequest& r) -> shell::Json {
          return get_background_image_path(*r.app, read_arg<std::string>(r, "fileName"));
        },
-       RunsOn::worker},
+       RunsOn::blocking},
       {"get_background_image_data",
        [](shell::CommandRequest& r) -> shell::Json {
          return get_background_image_data(*r.app, read_arg<std::string>(r, "fileName"));
        },
-       RunsOn::worker},
+       RunsOn::blocking},
   };
 }
 

@@ -18,6 +18,7 @@
 #include "app/base64.hpp"
 #include "app/command_error.hpp"
 #include "fake_app.hpp"
+#include "shell/operation.hpp"
 #include "shell/runtime.hpp"
 
 namespace fs = std::filesystem;
@@ -390,20 +391,51 @@ TEST_F(ImageCommands, CommandsThroughTheApplication) {
             "Failed to get app data directory: unknown path");
 }
 
-TEST_F(ImageCommands, DataReadsOnTheBlockingPool) {
+TEST_F(ImageCommands, EveryCommandRunsOnTheBlockingPoolAndHoldsNoWorker) {
   write_file(images() / "a.png", "abc");
-  // The one blocking thread is held; the read must wait for it rather than run on the caller.
   shell::Runtime rt(1, 1);
-  std::promise<void> release;
-  std::promise<void> holding;
-  rt.spawn_blocking([&] {
-    holding.set_value();
-    release.get_future().wait();
-  });
-  holding.get_future().wait();
   FakeApp app(data_, rt);
-  auto answer = std::async(std::launch::async, [&] { return app::get_background_image_data(app, "a.png"); });
+  const auto table = app::image_file_commands();
+  auto start = [&](const std::string& name, shell::Json args) {
+    auto answer = std::make_shared<std::promise<std::string>>();
+    shell::CommandRequest req;
+    req.name = name;
+    req.payload = std::move(args);
+    req.app = &app;
+    req.reply = std::make_shared<shell::CallbackReply>([answer](std::string env) { answer->set_value(env); });
+    shell::run_operation(*shell::find_operation(table, name), std::move(req), shell::RunnerTexts("failed"));
+    return answer->get_future();
+  };
+  auto hold = [](auto spawn) {
+    auto release = std::make_shared<std::promise<void>>();
+    std::promise<void> holding;
+    spawn([&holding, gate = release->get_future().share()] {
+      holding.set_value();
+      gate.wait();
+    });
+    holding.get_future().wait();
+    return release;
+  };
+
+  // The only worker is held (a slow command): every image command still answers.
+  auto worker = hold([&](std::function<void()> f) { rt.spawn(std::move(f)); });
+  const std::pair<const char*, const char*> calls[] = {
+      {"get_background_image_data", R"({"fileName":"a.png"})"},
+      {"get_background_image_path", R"({"fileName":"a.png"})"},
+      {"save_background_image", R"({"fileName":"b.png","imageData":"Zm9v"})"},
+      {"delete_background_image", R"({"fileName":"b.png"})"},
+  };
+  for (const auto& [name, args] : calls) {
+    auto answer = start(name, shell::Json::parse(args));
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready) << name;
+    EXPECT_EQ(shell::Json::parse(answer.get())["ok"], true) << name;
+  }
+  worker->set_value();
+
+  // The only blocking thread is held: a read waits for it rather than running elsewhere.
+  auto blocking = hold([&](std::function<void()> f) { rt.spawn_blocking(std::move(f)); });
+  auto answer = start("get_background_image_data", shell::Json::parse(R"({"fileName":"a.png"})"));
   EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
-  release.set_value();
-  EXPECT_EQ(answer.get(), "data:image/png;base64,YWJj");
+  blocking->set_value();
+  EXPECT_EQ(answer.get(), R"({"ok":true,"value":"data:image/png;base64,YWJj"})");
 }
