@@ -38,14 +38,16 @@ void replace(std::string& text, std::string_view placeholder, const std::string&
   text.replace(text.find(placeholder), placeholder.size(), value);
 }
 
-using ReplyRef = Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+using ReplyRef = MainOwned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+using ContextRef = MainOwned<JSCContext, g_object_unref>;
 
 // A reply to one script message. It may be settled from any thread; WebKit is only touched,
-// and its references only released, on the main thread.
+// and its references only released, on the main thread while the loop runs. A reply settled
+// once the loop has ended is dropped quietly.
 class ScriptReply final : public Reply {
  public:
   ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
+      : reply_(webkit_script_message_reply_ref(reply)), context_(static_cast<JSCContext*>(g_object_ref(context))) {}
   ~ScriptReply() override {
     if (!settled()) reject("the host dropped this call without an answer");
   }
@@ -53,6 +55,7 @@ class ScriptReply final : public Reply {
  protected:
   void deliver(std::string envelope) override {
     run_on_main([reply = std::move(reply_), context = std::move(context_), envelope = std::move(envelope)] {
+      if (!gtk_allowed("a reply to a page")) return;
       const auto value = adopt(jsc_value_new_string(context.get(), envelope.c_str()));
       webkit_script_message_reply_return_value(reply.get(), value.get());
     });
@@ -60,7 +63,7 @@ class ScriptReply final : public Reply {
 
  private:
   ReplyRef reply_;
-  GObjectPtr<JSCContext> context_;
+  ContextRef context_;
 };
 
 // Messages up to this size are read on the main thread (microseconds); larger ones on a reader
@@ -131,6 +134,7 @@ SignalConnection install_bridge(WindowRecord& rec) {
 }
 
 void deliver_event(WebKitWebView* view, const std::string& event, const std::string& payload_json) {
+  if (!gtk_allowed("deliver_event")) return;
   GVariantBuilder b;
   g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&b, "{sv}", "event", g_variant_new_string(event.c_str()));

@@ -61,12 +61,14 @@ WindowRecord* Windows::find(const std::string& label) const {
 }
 
 WebKitWebView* Windows::view(const std::string& label) const {
+  if (!gtk_allowed("Windows::view")) return nullptr;
   const WindowRecord* rec = find(label);
   return rec ? rec->view.get() : nullptr;
 }
 
 std::optional<std::string> Windows::create(const WindowSpec& spec, std::function<void(WindowEvent)> listener,
                                            bool devtools) {
+  if (!gtk_allowed("Windows::create")) return std::string(kShuttingDown);
   if (!is_valid_window_label(spec.label)) return std::string("runtime error: ") + kWindowLabelRule;
   if (records_.count(spec.label)) return window_label_in_use(spec.label);
 
@@ -131,12 +133,14 @@ void Windows::on_destroy(GtkWidget*, WindowRecord* rec) {
 }
 
 std::optional<bool> Windows::is_fullscreen(const std::string& label) {
+  if (!gtk_allowed("Windows::is_fullscreen")) return std::nullopt;
   const WindowRecord* rec = find(label);
   if (!rec) return std::nullopt;
   return rec->fullscreen;
 }
 
 bool Windows::set_fullscreen(const std::string& label, bool value) {
+  if (!gtk_allowed("Windows::set_fullscreen")) return false;
   WindowRecord* rec = find(label);
   if (!rec) return false;
   if (value)
@@ -147,6 +151,7 @@ bool Windows::set_fullscreen(const std::string& label, bool value) {
 }
 
 std::optional<std::string> Windows::title(const std::string& label) {
+  if (!gtk_allowed("Windows::title")) return std::nullopt;
   const WindowRecord* rec = find(label);
   if (!rec) return std::nullopt;
   const char* t = gtk_window_get_title(GTK_WINDOW(rec->window.get()));
@@ -154,6 +159,7 @@ std::optional<std::string> Windows::title(const std::string& label) {
 }
 
 void Windows::deliver_event(const std::string& label, const std::string& event, const std::string& payload_json) {
+  if (!gtk_allowed("Windows::deliver_event")) return;
   if (const WindowRecord* rec = find(label)) shell::gtk::deliver_event(rec->view.get(), event, payload_json);
 }
 

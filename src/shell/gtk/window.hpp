@@ -17,6 +17,9 @@ namespace shell::gtk {
 
 class GtkApp;
 
+// The answer to a window request that comes once the loop has ended.
+inline constexpr const char* kShuttingDown = "the application is shutting down";
+
 // One open window: its toplevel, its web view and the view's content manager.
 struct WindowRecord {
   WindowRecord(GtkApp& owner, std::string window_label, std::function<void(WindowEvent)> on_event)
