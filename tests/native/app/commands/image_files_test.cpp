@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -345,6 +347,53 @@ TEST_F(ImageCommands, NotFoundPathIsQuoted) {
 TEST_F(ImageCommands, DataOfAFolderIsAReadFailure) {
   fs::create_directories(images() / "dir.png");
   EXPECT_EQ(error_of([&] { data_url("dir.png"); }), "Failed to read image file: Is a directory (os error 21)");
+}
+
+TEST_F(ImageCommands, DataReadsOnlyRegularFilesAndFollowsNoFinalLink) {
+  fs::create_directories(images());
+  write_file(root_ / "outside.png", "secret");
+  ASSERT_EQ(::mkfifo((images() / "pipe.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", images() / "zero.png");
+  fs::create_symlink(root_ / "outside.png", images() / "away.png");
+  fs::create_symlink(root_ / "nothing.png", images() / "dangling.png");
+  const bool device = ::mknod((images() / "device.png").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;  // /dev/zero
+  struct Case {
+    const char* name;
+    std::string error;
+  };
+  const std::string link = "Failed to read image file: Too many levels of symbolic links (os error 40)";
+  const Case cases[] = {
+      {"pipe.png", "Failed to read image file: not a regular file"},
+      {"zero.png", link},
+      {"away.png", link},
+      {"dangling.png", link},
+      {"device.png", device ? "Failed to read image file: not a regular file"
+                            : "Image file not found: \"" + full("device.png") + "\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of([&] { data_url(c.name); }), c.error) << c.name;
+  // Any failure to read the attributes is a file not found, a name too long included.
+  const std::string long_name = std::string(300, 'a') + ".png";
+  EXPECT_EQ(error_of([&] { data_url(long_name); }), "Image file not found: \"" + full(long_name) + "\"");
+}
+
+TEST_F(ImageCommands, TheFirstSaveInAFolderRemovesWhatKilledSavesLeft) {
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const auto temp = [](pid_t pid, const char* tail = "0123456789abcdef") {
+    return ".save-" + std::to_string(pid) + "-" + tail + ".tmp";
+  };
+  const std::string left = temp(dead), live = temp(1), mine = temp(::getpid());
+  for (const auto& name : {left, live, mine, std::string(".save-notes.tmp"), std::string("a.png")})
+    write_file(images() / name, "half");
+  images::save(data_, "b.png", "Zm9v");
+  EXPECT_EQ(listing(), (std::vector<std::string>{live, mine, ".save-notes.tmp", "a.png", "b.png"}));
+  // Once per folder and process: later saves do not look through the folder again.
+  const std::string later = temp(dead, "fedcba9876543210");
+  write_file(images() / later, "half");
+  images::save(data_, "c.png", "Zm9v");
+  EXPECT_TRUE(fs::exists(images() / later));
 }
 
 TEST_F(ImageCommands, DataOfAnUnreadableFile) {
