@@ -57,6 +57,8 @@ constexpr const char* kVacuumIntoRefused =
     "not authorized: VACUUM INTO is refused, statements reach only their own database file";
 constexpr const char* kExtensionRefused = "not authorized: loading extensions is refused";
 
+constexpr int kProgressSteps = 4096;
+
 }  // namespace
 
 std::unique_ptr<Connection> Connection::open(const std::filesystem::path& file, const ConnectionSettings& settings) {
@@ -75,7 +77,12 @@ Connection::Connection(sqlite3* db, const ConnectionSettings& settings)
     : db_(db), settings_(settings), created_(Clock::now()), last_used_(created_) {
   sqlite3_busy_handler(db_, &Connection::on_busy, this);
   sqlite3_set_authorizer(db_, &Connection::authorize, this);
+  // sqlite3_interrupt misses a statement that starts just after it when none was running; the
+  // flag, looked at every few thousand steps of every statement, does not.
+  sqlite3_progress_handler(db_, kProgressSteps, &Connection::on_progress, this);
 }
+
+int Connection::on_progress(void* self) { return static_cast<Connection*>(self)->interrupted_.load() ? 1 : 0; }
 
 int Connection::authorize(void* self, int action, const char* arg1, const char* arg2, const char*, const char*) {
   auto* c = static_cast<Connection*>(self);

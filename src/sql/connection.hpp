@@ -75,6 +75,7 @@ class Connection {
   Connection(sqlite3* db, const ConnectionSettings& settings);
   static int authorize(void* self, int action, const char* arg1, const char* arg2, const char* db, const char* trigger);
   static int on_busy(void* self, int count);
+  static int on_progress(void* self);
 
   struct Cached {
     std::string sql;
