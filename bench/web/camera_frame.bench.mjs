@@ -1,6 +1,6 @@
 // One preview frame asked for from the page in the real app (get_camera_frame over the scripted
 // fake camera), against the limit: the same conversion, crop and encode in a native loop
-// (build/bench/native/camera_frame_bench) plus one IPC round trip that carries a text of the
+// (build/camera_frame_bench) plus one IPC round trip that carries a text of the
 // answer's length (greet echoing it), both measured in this run. The round trip of an empty
 // call is printed beside them.
 //
@@ -25,7 +25,7 @@ const configs = [
 const quantile = (v, q) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(q * v.length))];
 
 const native = JSON.parse(
-  execFileSync(join(repoRoot, "build/bench/native/camera_frame_bench"), [String(rounds), "--json"], { encoding: "utf8" }),
+  execFileSync(join(repoRoot, "build/camera_frame_bench"), [String(rounds), "--json"], { encoding: "utf8" }),
 );
 
 const dir = mkdtempSync(join(tmpdir(), "plexadrome-camera-bench-"));

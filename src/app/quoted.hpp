@@ -6,7 +6,8 @@ namespace app {
 
 // Call it qualified (app::quoted): unqualified calls on std::string also find std::quoted.
 // The quoted form used in log lines: the text between double quotes, backslash and double quote
-// escaped with a backslash, tab/CR/LF as \t \r \n, other control characters as \u{hex}.
+// escaped with a backslash, tab/CR/LF as \t \r \n, other control characters (C0, DEL and the
+// C1 range U+0080 to U+009F) as \u{hex}.
 std::string quoted(std::string_view text);
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "shell/json_reader.hpp"
 #include "shell/plugins/app_plugin.hpp"
 #include "shell/plugins/event_plugin.hpp"
 #include "shell/plugins/window_plugin.hpp"
@@ -29,11 +30,13 @@ bool is_shell_plugin(const std::string& name) {
 // ---- call parsing -----------------------------------------------------------------------------
 
 std::optional<ParsedCall> parse_call(std::string_view text, std::string& error) {
-  Json msg = Json::parse(text, nullptr, false);
-  if (msg.is_discarded()) {
-    error = "invalid IPC message: not JSON";
+  std::string reason;
+  std::optional<Json> parsed = read_json(text, reason);
+  if (!parsed) {
+    error = "invalid IPC message: " + reason;
     return std::nullopt;
   }
+  Json& msg = *parsed;
   if (!msg.is_object()) {
     error = "invalid IPC message: expected an object";
     return std::nullopt;
@@ -44,7 +47,7 @@ std::optional<ParsedCall> parse_call(std::string_view text, std::string& error) 
     return std::nullopt;
   }
   ParsedCall call{cmd->get<std::string>(), Json::object()};
-  if (auto args = msg.find("args"); args != msg.end()) call.args = *args;
+  if (auto args = msg.find("args"); args != msg.end()) call.args = std::move(*args);
   return call;
 }
 

@@ -45,6 +45,24 @@ const Operation* find_operation(const OperationTable& table, std::string_view na
   return nullptr;
 }
 
+namespace {
+
+void run_queued(const std::function<void(std::function<void()>)>& post, const Operation& entry, CommandRequest req,
+                const RunnerTexts& texts) {
+  auto pending = std::make_shared<PendingCall>();
+  pending->req = std::move(req);
+  pending->cancelled = texts.cancelled;
+  try {
+    // The table outlives every task, so the entry is carried by address.
+    post([e = &entry, pending, failed = texts.failed] { settle(*e, pending->req, failed); });
+  } catch (const std::exception& err) {
+    if (texts.not_started.empty()) throw;
+    pending->req.reply->reject(texts.not_started + err.what());
+  }
+}
+
+}  // namespace
+
 void run_operation(const Operation& entry, CommandRequest req, const RunnerTexts& texts) {
   if (!req.reply) return;
   if (entry.thread == RunsOn::main_thread || !req.app) {
@@ -52,16 +70,17 @@ void run_operation(const Operation& entry, CommandRequest req, const RunnerTexts
     return;
   }
   Runtime& runtime = req.app->runtime();
-  auto pending = std::make_shared<PendingCall>();
-  pending->req = std::move(req);
-  pending->cancelled = texts.cancelled;
-  try {
-    // The table outlives every task, so the entry is carried by address.
-    runtime.spawn([e = &entry, pending, failed = texts.failed] { settle(*e, pending->req, failed); });
-  } catch (const std::exception& err) {
-    if (texts.not_started.empty()) throw;
-    pending->req.reply->reject(texts.not_started + err.what());
+  if (entry.thread == RunsOn::blocking) {
+    run_queued([&runtime](std::function<void()> job) { runtime.spawn_blocking(std::move(job)); }, entry, std::move(req),
+               texts);
+    return;
   }
+  run_queued([&runtime](std::function<void()> task) { runtime.spawn(std::move(task)); }, entry, std::move(req), texts);
+}
+
+void run_operation_on(ThreadPool& pool, const Operation& entry, CommandRequest req, const RunnerTexts& texts) {
+  if (!req.reply) return;
+  run_queued([&pool](std::function<void()> job) { pool.post(std::move(job)); }, entry, std::move(req), texts);
 }
 
 }  // namespace shell

@@ -12,7 +12,10 @@ namespace shell {
 enum class RunsOn {
   main_thread,  // answered before the dispatch returns: quick bodies that wait for nothing
   worker,       // a task of the async runtime
+  blocking,     // the runtime's pool for blocking work: file reads and writes
 };
+
+class ThreadPool;
 
 // One entry of an operation table: a command of the application or an operation of a plugin.
 // The body reads its arguments in declared order (the first refused one answers the call) and
@@ -47,5 +50,9 @@ struct RunnerTexts {
 // req.reply exactly once with the body's value or error text. A request without a reply is
 // dropped.
 void run_operation(const Operation& entry, CommandRequest req, const RunnerTexts& texts);
+
+// The same on a pool of the caller's (a plugin that keeps threads of its own), whatever the
+// entry says.
+void run_operation_on(ThreadPool& pool, const Operation& entry, CommandRequest req, const RunnerTexts& texts);
 
 }  // namespace shell

@@ -57,12 +57,13 @@ void ThreadPool::shutdown() {
   threads_.clear();
 }
 
-Runtime::Runtime(std::size_t workers, std::size_t blocking)
-    : workers_("plx-worker", workers), blocking_("plx-blocking", blocking) {}
+Runtime::Runtime(std::size_t workers, std::size_t blocking, std::size_t readers)
+    : workers_("plx-worker", workers), blocking_("plx-blocking", blocking), readers_("plx-reader", readers) {}
 
 Runtime::Runtime() : Runtime(std::max<std::size_t>(2, std::thread::hardware_concurrency()), 16) {}
 
 void Runtime::shutdown() {
+  readers_.shutdown();
   workers_.shutdown();
   blocking_.shutdown();
 }

@@ -34,16 +34,18 @@ class ThreadPool {
   bool stopping_ = false;
 };
 
-// The async runtime: a multi-thread pool for command tasks and plugin operations, and a
-// separate pool for blocking work (file reads), so slow I/O never starves the task workers.
+// The async runtime: a multi-thread pool for command tasks, a separate pool for blocking work
+// (file reads and writes), so slow I/O never starves the task workers, and a small pool that
+// reads large messages off the main thread. The SQL plugin keeps threads of its own.
 class Runtime {
  public:
-  Runtime(std::size_t workers, std::size_t blocking);
-  // Default sizes: one worker per core (at least 2), 16 blocking threads.
+  Runtime(std::size_t workers, std::size_t blocking, std::size_t readers = 2);
+  // Default sizes: one worker per core (at least 2), 16 blocking threads, 2 readers.
   Runtime();
 
   void spawn(std::function<void()> task) { workers_.post(std::move(task)); }
   void spawn_blocking(std::function<void()> job) { blocking_.post(std::move(job)); }
+  void spawn_reader(std::function<void()> job) { readers_.post(std::move(job)); }
 
   // Runs f on the blocking pool and waits for its result on the calling thread.
   // Must not be called from the main thread.
@@ -63,6 +65,7 @@ class Runtime {
  private:
   ThreadPool workers_;
   ThreadPool blocking_;
+  ThreadPool readers_;
 };
 
 }  // namespace shell

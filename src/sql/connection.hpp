@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "sql/errors.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -18,7 +21,20 @@ struct ConnectionSettings {
   std::size_t statement_cache = 100;
 };
 
-// One SQLite connection with its prepared-statement cache. Used by one thread at a time.
+// One statement prepared from the front of a query text.
+struct Prepared {
+  sqlite3_stmt* stmt = nullptr;      // nullptr when only blanks or comments were left
+  std::size_t consumed = 0;          // the bytes of the text the statement took
+  bool transaction_control = false;  // BEGIN, COMMIT, ROLLBACK, END, SAVEPOINT or RELEASE
+};
+
+// One SQLite connection with its prepared-statement cache. Used by one thread at a time, except
+// interrupt(), which any thread may call while the connection is open.
+//
+// Its authorizer keeps every statement on the connection's own file: ATTACH, DETACH, VACUUM
+// INTO and extension loading are refused. A statement that changes the connection's own state
+// (a pragma set, a temporary table, view, index or trigger) marks it changed(): it is then closed
+// instead of being lent again.
 class Connection {
  public:
   using Clock = std::chrono::steady_clock;
@@ -32,11 +48,17 @@ class Connection {
 
   sqlite3* handle() const { return db_; }
 
-  // Prepares the first statement of `sql`, reusing the cached one for the same text. Sets
-  // `consumed` to the bytes of `sql` that statement took. Answers nullptr when only blanks or
-  // comments are left. The statement comes reset and without bindings; the caller resets it
-  // again when done (StatementUse does). Throws DatabaseError.
-  sqlite3_stmt* prepare_cached(std::string_view sql, std::size_t& consumed);
+  // Prepares the first statement of `sql`, reusing the cached one for the same text. The
+  // statement comes reset and without bindings; the caller resets it again when done
+  // (StatementUse does). Throws DatabaseError.
+  Prepared prepare_cached(std::string_view sql);
+
+  // The connection's latest failure; a refusal of the authorizer carries its reason.
+  DatabaseError error();
+
+  // Ends what the connection runs now and every later statement, waits on a lock included.
+  void interrupt();
+  bool changed() const { return changed_; }
 
   // Runs a trivial statement; false when the connection can no longer serve.
   bool ping();
@@ -51,11 +73,13 @@ class Connection {
 
  private:
   Connection(sqlite3* db, const ConnectionSettings& settings);
+  static int authorize(void* self, int action, const char* arg1, const char* arg2, const char* db, const char* trigger);
+  static int on_busy(void* self, int count);
+  static int on_progress(void* self);
 
   struct Cached {
     std::string sql;
-    sqlite3_stmt* stmt;
-    std::size_t consumed;
+    Prepared prepared;
   };
   sqlite3* db_;
   ConnectionSettings settings_;
@@ -64,6 +88,12 @@ class Connection {
   sqlite3_stmt* ping_ = nullptr;
   Clock::time_point created_;
   Clock::time_point last_used_;
+  Clock::time_point busy_since_;
+  std::atomic<bool> interrupted_{false};
+  bool preparing_ = false;            // inside our own prepare: the authorizer sees a page's statement
+  bool transaction_control_ = false;  // what the authorizer saw of the statement being prepared
+  bool changed_ = false;
+  const char* refused_ = nullptr;  // why the authorizer refused the latest statement
 };
 
 // Resets a statement and clears its bindings when the scope ends, whatever happened.

@@ -34,7 +34,6 @@ bool Pool::expired(const Connection& c, Clock::time_point now) const {
 }
 
 Lease Pool::acquire() {
-  auto self = shared_from_this();
   const auto deadline = Clock::now() + settings_.acquire_timeout;
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -44,7 +43,7 @@ Lease Pool::acquire() {
       idle_.pop_back();
       lock.unlock();
       // A connection that is too old or fails its test is closed and its slot reused.
-      if (!expired(*conn, Clock::now()) && conn->ping()) return Lease(self, std::move(conn));
+      if (!expired(*conn, Clock::now()) && conn->ping()) return lend(std::move(conn));
       conn.reset();
       lock.lock();
       --open_;
@@ -54,7 +53,7 @@ Lease Pool::acquire() {
       ++open_;
       lock.unlock();
       try {
-        return Lease(self, Connection::open(file_, settings_.connection));
+        return lend(Connection::open(file_, settings_.connection));
       } catch (...) {
         lock.lock();
         --open_;
@@ -70,12 +69,30 @@ Lease Pool::acquire() {
   }
 }
 
+Lease Pool::lend(std::unique_ptr<Connection> conn) {
+  std::unique_lock lock(mutex_);
+  if (closed_) {
+    // Closed while this connection was being opened or tested.
+    lock.unlock();
+    conn.reset();
+    lock.lock();
+    --open_;
+    lock.unlock();
+    available_.notify_all();
+    throw SqlError(kPoolClosed);
+  }
+  lent_.push_back(conn.get());
+  return Lease(shared_from_this(), std::move(conn));
+}
+
 void Pool::release(std::unique_ptr<Connection> conn) {
   conn->rollback_if_in_transaction();
   conn->touch();
   const auto now = Clock::now();
   std::unique_lock lock(mutex_);
-  if (closed_ || expired(*conn, now)) {
+  std::erase(lent_, conn.get());
+  // A connection whose state a call changed (a pragma, a temporary table) is not lent again.
+  if (closed_ || expired(*conn, now) || conn->changed()) {
     lock.unlock();
     conn.reset();  // closed before the count drops, so close() returns only after it
     lock.lock();
@@ -124,6 +141,17 @@ void Pool::reap() {
       reaper_wake_.wait_until(lock, next);
     }
   }
+}
+
+void Pool::interrupt() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    // Listed connections are open: release() takes them off under this lock before closing.
+    for (Connection* c : lent_) c->interrupt();
+  }
+  available_.notify_all();
+  reaper_wake_.notify_all();
 }
 
 void Pool::close() {

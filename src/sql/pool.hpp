@@ -54,6 +54,9 @@ class Pool : public std::enable_shared_from_this<Pool> {
   // Refuses further acquires and returns when every connection (lent ones included) is closed.
   // Must not be called while holding one of its leases.
   void close();
+  // Refuses further acquires and interrupts the statements of the lent connections (a wait on
+  // another writer's lock included), so that a close that follows does not wait for them.
+  void interrupt();
 
   std::size_t open_connections() const;
   std::size_t idle_connections() const;
@@ -63,6 +66,7 @@ class Pool : public std::enable_shared_from_this<Pool> {
   friend class Lease;
   using Clock = Connection::Clock;
   Pool(std::filesystem::path file, PoolSettings settings);
+  Lease lend(std::unique_ptr<Connection> conn);
   void release(std::unique_ptr<Connection> conn);
   bool expired(const Connection& c, Clock::time_point now) const;
   void reap();
@@ -73,6 +77,7 @@ class Pool : public std::enable_shared_from_this<Pool> {
   std::condition_variable available_;  // a connection came back, a slot freed, or closing
   std::condition_variable reaper_wake_;
   std::vector<std::unique_ptr<Connection>> idle_;  // most recently used last
+  std::vector<Connection*> lent_;                  // open while listed here
   std::size_t open_ = 0;                           // idle + lent + being opened
   bool closed_ = false;
   Clock::time_point reaper_deadline_ = Clock::time_point::min();  // min until the reaper has looked

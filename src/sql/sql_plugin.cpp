@@ -29,16 +29,21 @@ class SqlPlugin final : public shell::TablePlugin {
 
   void initialize(shell::AppHandle& app) override {
     app_ = &app;
-    app.runtime();  // the runtime exists before the first page calls
+    threads_ = std::make_unique<shell::ThreadPool>("plx-sql", kThreads);
   }
 
-  void on_exit() override { service_->close_all(); }
+  // Statements still running are interrupted: the process ends promptly whatever a page runs,
+  // and each interrupted statement is rolled back, so the file stays sound.
+  void on_exit() override {
+    service_->shut_down();
+    if (threads_) threads_->shutdown();
+  }
 
  protected:
   void run(const shell::Operation& entry, shell::CommandRequest& req) override {
     if (!req.reply) return;  // nobody to answer
     if (!req.app) req.app = app_;
-    if (!req.app) {
+    if (!req.app || !threads_) {
       req.reply->reject("the SQL plugin is not initialised");
       return;
     }
@@ -46,12 +51,17 @@ class SqlPlugin final : public shell::TablePlugin {
     // one answer.
     static const shell::RunnerTexts texts("unexpected failure in the SQL plugin",
                                           "could not start the SQL operation: ", "the SQL operation was cancelled");
-    shell::run_operation(entry, std::move(req), texts);
+    shell::run_operation_on(*threads_, entry, std::move(req), texts);
   }
 
  private:
+  // Statements run on threads of their own, one per connection the pool may open: a page's
+  // long statement (or a wait on another program's lock) holds none of the runtime's threads.
+  static constexpr std::size_t kThreads = PoolSettings{}.max_connections;
+
   std::shared_ptr<SqlService> service_;
   shell::AppHandle* app_ = nullptr;
+  std::unique_ptr<shell::ThreadPool> threads_;
 };
 
 }  // namespace

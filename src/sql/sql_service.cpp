@@ -79,19 +79,53 @@ std::string count_mismatch(std::size_t needed, std::size_t given, bool exact) {
          std::to_string(given) + (given == 1 ? " was given" : " were given");
 }
 
+// A call of several statements runs inside a savepoint of its own, so that a refused call
+// writes nothing: the statements that ran before the failing one are rolled back with it. A
+// call that manages its own transaction (BEGIN, COMMIT, SAVEPOINT ...) is left to it from there.
+class CallSavepoint {
+ public:
+  explicit CallSavepoint(sqlite3* db) : db_(db) {}
+  CallSavepoint(const CallSavepoint&) = delete;
+  CallSavepoint& operator=(const CallSavepoint&) = delete;
+  ~CallSavepoint() {
+    // Not released: the call failed. A failure may have ended the transaction already, so the
+    // answers of these two are of no interest.
+    if (!open_) return;
+    sqlite3_exec(db_, "ROLLBACK TO plexadrome_call", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "RELEASE plexadrome_call", nullptr, nullptr, nullptr);
+  }
+  void open() {
+    if (sqlite3_exec(db_, "SAVEPOINT plexadrome_call", nullptr, nullptr, nullptr) != SQLITE_OK) throw last_error(db_);
+    open_ = true;
+  }
+  bool is_open() const { return open_; }
+  void release() {
+    if (!open_) return;
+    if (sqlite3_exec(db_, "RELEASE plexadrome_call", nullptr, nullptr, nullptr) != SQLITE_OK) throw last_error(db_);
+    open_ = false;
+  }
+
+ private:
+  sqlite3* db_;
+  bool open_ = false;
+};
+
 // Runs every statement of `query` in order, binding `values` across them. Collects the rows
 // when `rows` is set, each as an object or as the list of its values; answers them, or
 // [rowsAffected, lastInsertId].
 Json run_query(Connection& conn, const std::string& query, const Json& values, bool rows, RowShape shape) {
   sqlite3* db = conn.handle();
+  CallSavepoint savepoint(db);
+  bool own_transaction = false;
   Json out = Json::array();
   std::int64_t changed = 0;
   std::size_t pos = 0;
   std::size_t next_value = 0;
   while (pos < query.size()) {
-    std::size_t consumed = 0;
     const std::string_view rest = std::string_view(query).substr(pos);
-    sqlite3_stmt* stmt = conn.prepare_cached(rest, consumed);
+    const Prepared prepared = conn.prepare_cached(rest);
+    const std::size_t consumed = prepared.consumed;
+    sqlite3_stmt* stmt = prepared.stmt;
     if (consumed == 0) break;  // only a NUL is left, which ends the text for SQLite
     pos += consumed;
     if (!stmt) continue;
@@ -99,6 +133,12 @@ Json run_query(Connection& conn, const std::string& query, const Json& values, b
 
     const auto params = static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt));
     const bool last = only_blanks(rest.substr(consumed));
+    if (prepared.transaction_control) {
+      savepoint.release();
+      own_transaction = true;
+    } else if (!last && !own_transaction && !savepoint.is_open() && sqlite3_get_autocommit(db)) {
+      savepoint.open();
+    }
     if (next_value + params > values.size() || (last && next_value + params != values.size())) {
       throw SqlError(count_mismatch(next_value + params, values.size(), last));
     }
@@ -122,7 +162,7 @@ Json run_query(Connection& conn, const std::string& query, const Json& values, b
     for (;;) {
       const int rc = sqlite3_step(stmt);
       if (rc == SQLITE_DONE) break;
-      if (rc != SQLITE_ROW) throw last_error(db);
+      if (rc != SQLITE_ROW) throw conn.error();
       if (!rows) continue;
       if (shape == RowShape::Arrays) {
         Json list = Json::array();
@@ -150,6 +190,7 @@ Json run_query(Connection& conn, const std::string& query, const Json& values, b
     if (sqlite3_total_changes64(db) != total_before) changed += sqlite3_changes64(db);
   }
   if (next_value != values.size()) throw SqlError(count_mismatch(next_value, values.size(), true));
+  savepoint.release();
   if (rows) return out;
   return Json::array({changed, static_cast<std::int64_t>(sqlite3_last_insert_rowid(db))});
 }
@@ -172,6 +213,7 @@ RowShape SqlService::row_shape(const shell::Payload& args) {
 
 Json SqlService::call(std::string_view op, const shell::Payload& args, const std::optional<fs::path>& data_dir) {
   using shell::read_command_arg;
+  if (shut_down_.load()) throw SqlError("the SQL plugin has shut down");
   if (op == "load") return load(read_command_arg<std::string>(args, op, "db"), data_dir);
   if (op == "select" || op == "execute") {
     auto db = read_command_arg<std::string>(args, op, "db");
@@ -245,8 +287,15 @@ Json SqlService::run_statement(const std::string& db, const std::string& query, 
   return run_query(*conn, query, values, rows, shape);
 }
 
-Json SqlService::close(const std::optional<std::string>& db) {
+Json SqlService::close(const std::optional<std::string>& db, bool interrupt) {
   std::vector<std::shared_ptr<Pool>> closing;
+  if (interrupt) {
+    // Statements in progress hold the table for reading: end them first, so that taking it for
+    // writing below does not wait for them.
+    std::shared_lock lock(databases_mutex_);
+    for (auto& [name, pool] : open_)
+      if (!db || name == *db) pool->interrupt();
+  }
   {
     std::unique_lock lock(databases_mutex_);
     if (db) {
@@ -264,5 +313,10 @@ Json SqlService::close(const std::optional<std::string>& db) {
 }
 
 void SqlService::close_all() { close(std::nullopt); }
+
+void SqlService::shut_down() {
+  shut_down_.store(true);
+  close(std::nullopt, true);
+}
 
 }  // namespace sql

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -42,12 +43,16 @@ class SqlService {
   // Closes every open database and waits until their connections are closed.
   void close_all();
 
+  // The process is ending: interrupts the statements in progress, closes every database and
+  // refuses every later call.
+  void shut_down();
+
  private:
   shell::Json load(const std::string& db, const std::optional<std::filesystem::path>& data_dir);
   static RowShape row_shape(const shell::Payload& args);
   shell::Json run_statement(const std::string& db, const std::string& query, const shell::Json& values, bool rows,
                             RowShape shape);
-  shell::Json close(const std::optional<std::string>& db);
+  shell::Json close(const std::optional<std::string>& db, bool interrupt = false);
 
   PoolSettings settings_;
   std::mutex create_mutex_;
@@ -55,6 +60,7 @@ class SqlService {
   std::map<std::string, std::vector<SchemaMigration>> registered_;
   std::shared_mutex databases_mutex_;  // read for a statement's whole run, written to store or drop a pool
   std::map<std::string, std::shared_ptr<Pool>, std::less<>> open_;
+  std::atomic<bool> shut_down_{false};
 };
 
 }  // namespace sql

@@ -1,13 +1,17 @@
 #include "app/commands/image_files.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <future>
+#include <mutex>
 #include <random>
+#include <set>
+#include <string_view>
 #include <system_error>
 
 #include "app/base64.hpp"
@@ -24,8 +28,13 @@ namespace app {
 namespace {
 
 bool has_control(std::string_view text) {
-  for (unsigned char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 || c == 0x7f) return true;
+    // A C1 control (U+0080 to U+009F); U+0085 ends a line for some readers.
+    if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f &&
+        static_cast<unsigned char>(text[i + 1]) >= 0x80)
+      return true;
   }
   return false;
 }
@@ -93,16 +102,57 @@ fs::path require_images_dir(const std::optional<fs::path>& data_dir) {
   return images_dir(*data_dir);
 }
 
+// The temporary file of a save: ".save-", the saving process's id, "-", 16 hex digits, ".tmp".
+// Never a name the pages make (theirs have no leading dot), and the process id tells whether the
+// save that made it may still be running.
+constexpr std::string_view kTempPrefix = ".save-";
+constexpr std::string_view kTempSuffix = ".tmp";
+
 std::string temp_name() {
   thread_local std::mt19937_64 rng{std::random_device{}()};
-  char buf[32];
-  std::snprintf(buf, sizeof buf, ".save-%016llx.tmp", static_cast<unsigned long long>(rng()));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, ".save-%ld-%016llx.tmp", static_cast<long>(::getpid()),
+                static_cast<unsigned long long>(rng()));
   return buf;
+}
+
+// The process that made a temporary file of a save; 0 when the name is not one.
+pid_t temp_owner(std::string_view name) {
+  if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return 0;
+  name.remove_prefix(kTempPrefix.size());
+  const auto dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos) return 0;
+  long pid = 0;
+  for (const char c : name.substr(0, dash)) {
+    if (c < '0' || c > '9' || pid > 1'000'000'000) return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return static_cast<pid_t>(pid);
+}
+
+// Removes the temporary files that saves of ended processes left behind (one killed mid-write),
+// once per folder and process: the first save there looks through the folder, later ones do not.
+void remove_left_temp_files(const fs::path& dir) {
+  static std::mutex mutex;
+  static std::set<std::string> done;
+  {
+    std::lock_guard lock(mutex);
+    if (!done.insert(dir.string()).second) return;
+  }
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const pid_t owner = temp_owner(name);
+    if (owner == 0 || owner == ::getpid()) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;  // its save may still be running
+    ::unlink(it->path().c_str());
+  }
 }
 
 // Writes the bytes to a fresh file in dir and renames it over target, so the target name only
 // ever holds a complete picture. Answers 0 or the errno of the failed step.
 int write_replacing(const fs::path& dir, const fs::path& target, const std::string& bytes) {
+  remove_left_temp_files(dir);
   fs::path tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
@@ -130,22 +180,34 @@ int write_replacing(const fs::path& dir, const fs::path& target, const std::stri
   return err;
 }
 
+[[noreturn]] void read_failure(const std::string& cause) { throw CommandError("Failed to read image file: " + cause); }
+
+// Reads a regular file whole. Opened without blocking (a FIFO would wait for a writer) and
+// without following a final link (which could lead out of the folder); at most the size the
+// file has when opened is read (a device such as /dev/zero never ends).
 std::string read_whole(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw CommandError("Failed to read image file: " + os_error(errno));
-  // Read straight into a buffer of the file's size, growing it if the file grows meanwhile.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) read_failure(os_error(errno));
   struct stat st {};
-  std::string bytes(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0, '\0');
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    read_failure(os_error(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    read_failure(S_ISDIR(st.st_mode) ? os_error(EISDIR) : std::string("not a regular file"));
+  }
+  std::string bytes(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0, '\0');
   std::size_t done = 0;
-  for (;;) {
-    if (done == bytes.size()) bytes.resize(bytes.size() + (1 << 16));
+  while (done < bytes.size()) {
     const ssize_t r = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (r == 0) break;
+    if (r == 0) break;  // the file shrank meanwhile
     if (r < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
       ::close(fd);
-      throw CommandError("Failed to read image file: " + os_error(err));
+      read_failure(os_error(err));
     }
     done += static_cast<std::size_t>(r);
   }
@@ -237,11 +299,11 @@ std::string data_url(const std::optional<fs::path>& data_dir, const std::string&
   check_name(file_name);
   const fs::path file = require_images_dir(data_dir) / file_name;
 
+  // Whatever keeps the attributes from being read, the file counts as not found (the pages
+  // rely on that text). A link is looked at itself, not followed.
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) {
-    const int err = errno;
-    if (is_missing(err)) throw CommandError("Image file not found: " + app::quoted(utf8_lossy(file.string())));
-    throw CommandError("Failed to read image file: " + os_error(err));
+  if (::lstat(file.c_str(), &st) != 0) {
+    throw CommandError("Image file not found: " + app::quoted(utf8_lossy(file.string())));
   }
 
   std::string bytes;
@@ -277,9 +339,10 @@ std::string get_background_image_path(shell::AppHandle& app, const std::string& 
 }
 
 std::string get_background_image_data(shell::AppHandle& app, const std::string& file_name) {
-  return images::data_url(app.app_data_dir(), file_name, [&app](std::function<std::string()> read) {
-    return app.runtime().run_blocking(std::move(read));
-  });
+  // The command already runs on the blocking pool: the read runs here, and no thread waits on
+  // another.
+  return images::data_url(app.app_data_dir(), file_name,
+                          [](const std::function<std::string()>& read) { return read(); });
 }
 
 shell::OperationTable image_file_commands() {
@@ -292,23 +355,23 @@ shell::OperationTable image_file_commands() {
          auto data = read_arg<std::string>(r, "imageData");
          return save_background_image(*r.app, file, data);
        },
-       RunsOn::worker},
+       RunsOn::blocking},
       {"delete_background_image",
        [](shell::CommandRequest& r) -> shell::Json {
          delete_background_image(*r.app, read_arg<std::string>(r, "fileName"));
          return nullptr;
        },
-       RunsOn::worker},
+       RunsOn::blocking},
       {"get_background_image_path",
        [](shell::CommandRequest& r) -> shell::Json {
          return get_background_image_path(*r.app, read_arg<std::string>(r, "fileName"));
        },
-       RunsOn::worker},
+       RunsOn::blocking},
       {"get_background_image_data",
        [](shell::CommandRequest& r) -> shell::Json {
          return get_background_image_data(*r.app, read_arg<std::string>(r, "fileName"));
        },
-       RunsOn::worker},
+       RunsOn::blocking},
   };
 }
 

@@ -14,15 +14,16 @@ class AppHandle;
 namespace app {
 
 // Commands of the images folder ($XDG_DATA_HOME/kordo/images, beside the database). Each body
-// runs on a runtime worker and throws app::CommandError with the text the page receives.
+// runs on the runtime's pool for blocking work and throws app::CommandError with the text the
+// page receives.
 std::string save_background_image(shell::AppHandle& app, const std::string& file_name, const std::string& image_data);
 void delete_background_image(shell::AppHandle& app, const std::string& file_name);
 std::string get_background_image_path(shell::AppHandle& app, const std::string& file_name);
-// The whole file read on the runtime's blocking pool, answered as a data URL.
+// The whole file read, answered as a data URL.
 std::string get_background_image_data(shell::AppHandle& app, const std::string& file_name);
 
 // save_background_image, delete_background_image, get_background_image_path and
-// get_background_image_data, each on a runtime worker.
+// get_background_image_data, each on the blocking pool.
 shell::OperationTable image_file_commands();
 
 // The folder every command uses: the per-user data folder, then "images".

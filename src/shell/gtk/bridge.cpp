@@ -1,6 +1,8 @@
 #include "shell/gtk/bridge.hpp"
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "shell/core.hpp"
@@ -36,14 +38,16 @@ void replace(std::string& text, std::string_view placeholder, const std::string&
   text.replace(text.find(placeholder), placeholder.size(), value);
 }
 
-using ReplyRef = Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+using ReplyRef = MainOwned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+using ContextRef = MainOwned<JSCContext, g_object_unref>;
 
 // A reply to one script message. It may be settled from any thread; WebKit is only touched,
-// and its references only released, on the main thread.
+// and its references only released, on the main thread while the loop runs. A reply settled
+// once the loop has ended is dropped quietly.
 class ScriptReply final : public Reply {
  public:
   ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
+      : reply_(webkit_script_message_reply_ref(reply)), context_(static_cast<JSCContext*>(g_object_ref(context))) {}
   ~ScriptReply() override {
     if (!settled()) reject("the host dropped this call without an answer");
   }
@@ -51,6 +55,7 @@ class ScriptReply final : public Reply {
  protected:
   void deliver(std::string envelope) override {
     run_on_main([reply = std::move(reply_), context = std::move(context_), envelope = std::move(envelope)] {
+      if (!gtk_allowed("a reply to a page")) return;
       const auto value = adopt(jsc_value_new_string(context.get(), envelope.c_str()));
       webkit_script_message_reply_return_value(reply.get(), value.get());
     });
@@ -58,8 +63,27 @@ class ScriptReply final : public Reply {
 
  private:
   ReplyRef reply_;
-  GObjectPtr<JSCContext> context_;
+  ContextRef context_;
 };
+
+// Messages up to this size are read on the main thread (microseconds); larger ones on a reader
+// thread, so that no page holds the other windows' calls up while its text is parsed.
+constexpr std::size_t kReadOnMainUpTo = 64 * 1024;
+
+void dispatch_call(GtkApp& app, const CallingWindow& window, std::optional<ParsedCall> call, const std::string& error,
+                   const ReplyPtr& out) {
+  if (!call) {
+    out->reject(error);
+    return;
+  }
+  CommandRequest req;
+  req.name = std::move(call->name);
+  req.payload = std::move(call->args);
+  req.window = window;
+  req.app = &app;
+  req.reply = out;
+  app.core().dispatch(std::move(req));
+}
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            WindowRecord* rec) {
@@ -69,20 +93,22 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
   }
   const Owned<char, g_free> text(jsc_value_to_string(value));
-  std::string error;
-  auto call = parse_call(text ? text.get() : "", error);
-  if (!call) {
-    out->reject(error);
+  const std::string_view message = text ? text.get() : "";
+  // The origin as it is now, when the page sent the call.
+  const CallingWindow window{rec->label, is_app_uri(webkit_web_view_get_uri(rec->view.get()))};
+  GtkApp* app = &rec->app;
+  if (message.size() <= kReadOnMainUpTo) {
+    std::string error;
+    auto call = parse_call(message, error);
+    dispatch_call(*app, window, std::move(call), error, out);
     return TRUE;
   }
-  CommandRequest req;
-  req.name = std::move(call->name);
-  req.payload = std::move(call->args);
-  req.window.label = rec->label;
-  req.window.trusted_origin = is_app_uri(webkit_web_view_get_uri(rec->view.get()));
-  req.app = &rec->app;
-  req.reply = out;
-  rec->app.core().dispatch(std::move(req));
+  app->runtime().spawn_reader([app, window, message = std::string(message), out] {
+    auto error = std::make_shared<std::string>();
+    auto call = std::make_shared<std::optional<ParsedCall>>(parse_call(message, *error));
+    // Dispatch is the main thread's; dropped unrun (the loop has ended), the reply goes quietly.
+    run_on_main([app, window, call, error, out] { dispatch_call(*app, window, std::move(*call), *error, out); });
+  });
   return TRUE;
 }
 
@@ -108,6 +134,7 @@ SignalConnection install_bridge(WindowRecord& rec) {
 }
 
 void deliver_event(WebKitWebView* view, const std::string& event, const std::string& payload_json) {
+  if (!gtk_allowed("deliver_event")) return;
   GVariantBuilder b;
   g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&b, "{sv}", "event", g_variant_new_string(event.c_str()));

@@ -68,8 +68,10 @@ void GtkApp::build() {
 void GtkApp::run() {
   run_when_idle([this] { create_configured_windows(); });
   gtk_main();
-  // The loop ended because the last window is gone: plugins release their resources (the SQL
-  // pools) before the process exits with the loop's code.
+  // The loop ended because the last window is gone. Nothing touches GTK or WebKit from now on:
+  // replies and window requests still queued, or settled later, are dropped. Plugins release
+  // their resources (the SQL pools) before the process exits with the loop's code.
+  main_loop_ended();
   core_.exit_plugins();
   runtime_->shutdown();
   std::fflush(stdout);
@@ -115,10 +117,18 @@ std::optional<std::filesystem::path> GtkApp::app_data_dir() const {
 
 std::optional<std::string> GtkApp::create_window(const WindowSpec& spec, std::function<void(WindowEvent)> listener) {
   if (on_main_thread()) return windows_.create(spec, std::move(listener));
-  std::promise<std::optional<std::string>> result;
-  auto fut = result.get_future();
-  run_on_main([&] { result.set_value(windows_.create(spec, std::move(listener))); });
-  return fut.get();
+  // The work owns the promise: dropped unrun (the loop has ended), it breaks it, and this
+  // thread answers instead of waiting forever.
+  auto result = std::make_shared<std::promise<std::optional<std::string>>>();
+  auto fut = result->get_future();
+  run_on_main([this, result, spec, listener = std::move(listener)]() mutable {
+    result->set_value(windows_.create(spec, std::move(listener)));
+  });
+  try {
+    return fut.get();
+  } catch (const std::future_error&) {
+    return std::string(kShuttingDown);
+  }
 }
 
 void GtkApp::emit(const std::string& event, const Json& payload) {

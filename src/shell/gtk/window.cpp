@@ -1,5 +1,7 @@
 #include "shell/gtk/window.hpp"
 
+#include <cstdio>
+
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/gtk_app.hpp"
 #include "shell/gtk/main_thread.hpp"
@@ -48,6 +50,40 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, WindowRecord* rec) {
   return FALSE;  // never refuse a close
 }
 
+const char* termination_text(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "was ended by the host";
+  }
+  return "ended";
+}
+
+// The page's web process is gone (killed, or crashed by the engine): the window would stay blank
+// and every later call from it would be lost. It is loaded again at the same address, so the
+// controller or display comes back on its own; a page that keeps taking its process down is
+// left alone after a few tries.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, WindowRecord* rec) {
+  constexpr std::size_t kTries = 5;
+  constexpr auto kWithin = std::chrono::minutes(1);
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(rec->web_process_ends, [&](auto t) { return now - t > kWithin; });
+  rec->web_process_ends.push_back(now);
+  const char* uri = webkit_web_view_get_uri(view);
+  const std::string address = is_app_uri(uri) ? std::string(uri) : rec->address;
+  if (rec->web_process_ends.size() > kTries) {
+    std::fprintf(stderr, "The web process of window %s %s again; not loading %s again\n", rec->label.c_str(),
+                 termination_text(reason), address.c_str());
+    return;
+  }
+  std::fprintf(stderr, "The web process of window %s %s; loading %s again\n", rec->label.c_str(),
+               termination_text(reason), address.c_str());
+  // Loaded once the signal is done, if the window is still there.
+  run_when_idle([&windows = rec->app.windows(), label = rec->label, address] {
+    if (WebKitWebView* v = windows.view(label)) webkit_web_view_load_uri(v, address.c_str());
+  });
+}
+
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* ev, WindowRecord* rec) {
   rec->fullscreen = (ev->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   return FALSE;
@@ -61,12 +97,14 @@ WindowRecord* Windows::find(const std::string& label) const {
 }
 
 WebKitWebView* Windows::view(const std::string& label) const {
+  if (!gtk_allowed("Windows::view")) return nullptr;
   const WindowRecord* rec = find(label);
   return rec ? rec->view.get() : nullptr;
 }
 
 std::optional<std::string> Windows::create(const WindowSpec& spec, std::function<void(WindowEvent)> listener,
                                            bool devtools) {
+  if (!gtk_allowed("Windows::create")) return std::string(kShuttingDown);
   if (!is_valid_window_label(spec.label)) return std::string("runtime error: ") + kWindowLabelRule;
   if (records_.count(spec.label)) return window_label_in_use(spec.label);
 
@@ -96,7 +134,8 @@ std::optional<std::string> Windows::create(const WindowSpec& spec, std::function
   connect_signals(rec);
   if (spec.fullscreen) gtk_window_fullscreen(window);
 
-  webkit_web_view_load_uri(rec.view.get(), (std::string(kOrigin) + spec.url).c_str());
+  rec.address = std::string(kOrigin) + spec.url;
+  webkit_web_view_load_uri(rec.view.get(), rec.address.c_str());
   gtk_widget_show_all(rec.window.get());
   if (spec.focused) {
     gtk_window_present(window);
@@ -112,6 +151,7 @@ void Windows::connect_signals(WindowRecord& rec) {
   rec.signals.emplace_back(view, "create", &on_create_view, &rec);
   rec.signals.emplace_back(view, "permission-request", &on_permission_request, &rec);
   rec.signals.emplace_back(view, "close", &on_view_close, &rec);
+  rec.signals.emplace_back(view, "web-process-terminated", &on_web_process_terminated, &rec);
   rec.signals.emplace_back(window, "delete-event", &on_delete_event, &rec);
   rec.signals.emplace_back(window, "destroy", &Windows::on_destroy, &rec);
   rec.signals.emplace_back(window, "window-state-event", &on_window_state, &rec);
@@ -131,12 +171,14 @@ void Windows::on_destroy(GtkWidget*, WindowRecord* rec) {
 }
 
 std::optional<bool> Windows::is_fullscreen(const std::string& label) {
+  if (!gtk_allowed("Windows::is_fullscreen")) return std::nullopt;
   const WindowRecord* rec = find(label);
   if (!rec) return std::nullopt;
   return rec->fullscreen;
 }
 
 bool Windows::set_fullscreen(const std::string& label, bool value) {
+  if (!gtk_allowed("Windows::set_fullscreen")) return false;
   WindowRecord* rec = find(label);
   if (!rec) return false;
   if (value)
@@ -147,6 +189,7 @@ bool Windows::set_fullscreen(const std::string& label, bool value) {
 }
 
 std::optional<std::string> Windows::title(const std::string& label) {
+  if (!gtk_allowed("Windows::title")) return std::nullopt;
   const WindowRecord* rec = find(label);
   if (!rec) return std::nullopt;
   const char* t = gtk_window_get_title(GTK_WINDOW(rec->window.get()));
@@ -154,6 +197,7 @@ std::optional<std::string> Windows::title(const std::string& label) {
 }
 
 void Windows::deliver_event(const std::string& label, const std::string& event, const std::string& payload_json) {
+  if (!gtk_allowed("Windows::deliver_event")) return;
   if (const WindowRecord* rec = find(label)) shell::gtk::deliver_event(rec->view.get(), event, payload_json);
 }
 

@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +18,9 @@ namespace shell::gtk {
 
 class GtkApp;
 
+// The answer to a window request that comes once the loop has ended.
+inline constexpr const char* kShuttingDown = "the application is shutting down";
+
 // One open window: its toplevel, its web view and the view's content manager.
 struct WindowRecord {
   WindowRecord(GtkApp& owner, std::string window_label, std::function<void(WindowEvent)> on_event)
@@ -27,7 +31,9 @@ struct WindowRecord {
   GObjectPtr<GtkWidget> window;
   GObjectPtr<WebKitWebView> view;
   GObjectPtr<WebKitUserContentManager> content;
+  std::string address;  // the page it was opened on (the origin included)
   bool fullscreen = false;
+  std::vector<std::chrono::steady_clock::time_point> web_process_ends;  // the recent ones
   std::function<void(WindowEvent)> listener;
   // Declared last, so dropped first: no handler outlives the objects above.
   std::vector<SignalConnection> signals;

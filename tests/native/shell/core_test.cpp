@@ -130,7 +130,7 @@ TEST_F(CoreFixture, WindowOperationsAndTheirArgumentErrors) {
 
 TEST(ParseCall, MalformedMessagesAreRefusedWithAReason) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* error;
   };
   const Case cases[] = {
@@ -138,11 +138,17 @@ TEST(ParseCall, MalformedMessagesAreRefusedWithAReason) {
       {"[1]", "invalid IPC message: expected an object"},
       {R"({"args":{}})", "invalid IPC message: missing command name"},
       {R"({"cmd":5})", "invalid IPC message: missing command name"},
+      // Arrays 100,000 deep in the arguments once overflowed the host's stack, whatever the
+      // command (a known one, an unknown one, SQL values).
+      {R"({"cmd":"greet","args":{"name":"x","deep":)" + std::string(100000, '[') + std::string(100000, ']') + "}}",
+       "invalid IPC message: nested deeper than 512 levels"},
+      {R"({"cmd":"plugin:sql|select","args":{"values":[)" + std::string(600, '[') + std::string(600, ']') + "]}}",
+       "invalid IPC message: nested deeper than 512 levels"},
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(shell::parse_call(c.text, error)) << c.text;
-    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(shell::parse_call(c.text, error)) << c.text.substr(0, 60);
+    EXPECT_EQ(error, c.error) << c.text.substr(0, 60);
   }
   std::string error;
   auto call = shell::parse_call(R"({"cmd":"greet"})", error);

@@ -127,25 +127,22 @@ TEST_F(PoolTest, ATransactionLeftOpenIsRolledBackOnReturn) {
 TEST_F(PoolTest, StatementCacheReusesAndKeepsAtMostItsSize) {
   auto p = pool();
   auto lease = p->acquire();
-  std::size_t used = 0;
-  sqlite3_stmt* first = lease->prepare_cached("SELECT 1", used);
-  EXPECT_EQ(lease->prepare_cached("SELECT 1", used), first);
-  for (int i = 0; i < 150; ++i) lease->prepare_cached("SELECT " + std::to_string(i + 2), used);
+  sqlite3_stmt* first = lease->prepare_cached("SELECT 1").stmt;
+  EXPECT_EQ(lease->prepare_cached("SELECT 1").stmt, first);
+  for (int i = 0; i < 150; ++i) lease->prepare_cached("SELECT " + std::to_string(i + 2));
   EXPECT_EQ(lease->cached_statements(), 100u);
-  EXPECT_NE(lease->prepare_cached("SELECT 151", used), nullptr);
+  EXPECT_NE(lease->prepare_cached("SELECT 151").stmt, nullptr);
 }
 
-TEST_F(PoolTest, EveryConnectionHasForeignKeysAndTheBusyTimeout) {
+// The busy timeout is a handler of our own (an interrupt ends its wait); the statement tests
+// show it waiting and giving up.
+TEST_F(PoolTest, EveryConnectionHasForeignKeysOn) {
   auto p = pool();
   auto lease = p->acquire();
   sqlite3_stmt* s = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(lease->handle(), "PRAGMA foreign_keys", -1, &s, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
   EXPECT_EQ(sqlite3_column_int(s, 0), 1);
-  sqlite3_finalize(s);
-  ASSERT_EQ(sqlite3_prepare_v2(lease->handle(), "PRAGMA busy_timeout", -1, &s, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(s, 0), 5000);
   sqlite3_finalize(s);
 }
 

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "app/base64.hpp"
 #include "app/command_error.hpp"
 #include "fake_app.hpp"
+#include "shell/operation.hpp"
 #include "shell/runtime.hpp"
 
 namespace fs = std::filesystem;
@@ -346,6 +349,53 @@ TEST_F(ImageCommands, DataOfAFolderIsAReadFailure) {
   EXPECT_EQ(error_of([&] { data_url("dir.png"); }), "Failed to read image file: Is a directory (os error 21)");
 }
 
+TEST_F(ImageCommands, DataReadsOnlyRegularFilesAndFollowsNoFinalLink) {
+  fs::create_directories(images());
+  write_file(root_ / "outside.png", "secret");
+  ASSERT_EQ(::mkfifo((images() / "pipe.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", images() / "zero.png");
+  fs::create_symlink(root_ / "outside.png", images() / "away.png");
+  fs::create_symlink(root_ / "nothing.png", images() / "dangling.png");
+  const bool device = ::mknod((images() / "device.png").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;  // /dev/zero
+  struct Case {
+    const char* name;
+    std::string error;
+  };
+  const std::string link = "Failed to read image file: Too many levels of symbolic links (os error 40)";
+  const Case cases[] = {
+      {"pipe.png", "Failed to read image file: not a regular file"},
+      {"zero.png", link},
+      {"away.png", link},
+      {"dangling.png", link},
+      {"device.png", device ? "Failed to read image file: not a regular file"
+                            : "Image file not found: \"" + full("device.png") + "\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of([&] { data_url(c.name); }), c.error) << c.name;
+  // Any failure to read the attributes is a file not found, a name too long included.
+  const std::string long_name = std::string(300, 'a') + ".png";
+  EXPECT_EQ(error_of([&] { data_url(long_name); }), "Image file not found: \"" + full(long_name) + "\"");
+}
+
+TEST_F(ImageCommands, TheFirstSaveInAFolderRemovesWhatKilledSavesLeft) {
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const auto temp = [](pid_t pid, const char* tail = "0123456789abcdef") {
+    return ".save-" + std::to_string(pid) + "-" + tail + ".tmp";
+  };
+  const std::string left = temp(dead), live = temp(1), mine = temp(::getpid());
+  for (const auto& name : {left, live, mine, std::string(".save-notes.tmp"), std::string("a.png")})
+    write_file(images() / name, "half");
+  images::save(data_, "b.png", "Zm9v");
+  EXPECT_EQ(listing(), (std::vector<std::string>{live, mine, ".save-notes.tmp", "a.png", "b.png"}));
+  // Once per folder and process: later saves do not look through the folder again.
+  const std::string later = temp(dead, "fedcba9876543210");
+  write_file(images() / later, "half");
+  images::save(data_, "c.png", "Zm9v");
+  EXPECT_TRUE(fs::exists(images() / later));
+}
+
 TEST_F(ImageCommands, DataOfAnUnreadableFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads through permission bits";
   write_file(images() / "locked.png", "abc");
@@ -390,20 +440,51 @@ TEST_F(ImageCommands, CommandsThroughTheApplication) {
             "Failed to get app data directory: unknown path");
 }
 
-TEST_F(ImageCommands, DataReadsOnTheBlockingPool) {
+TEST_F(ImageCommands, EveryCommandRunsOnTheBlockingPoolAndHoldsNoWorker) {
   write_file(images() / "a.png", "abc");
-  // The one blocking thread is held; the read must wait for it rather than run on the caller.
   shell::Runtime rt(1, 1);
-  std::promise<void> release;
-  std::promise<void> holding;
-  rt.spawn_blocking([&] {
-    holding.set_value();
-    release.get_future().wait();
-  });
-  holding.get_future().wait();
   FakeApp app(data_, rt);
-  auto answer = std::async(std::launch::async, [&] { return app::get_background_image_data(app, "a.png"); });
+  const auto table = app::image_file_commands();
+  auto start = [&](const std::string& name, shell::Json args) {
+    auto answer = std::make_shared<std::promise<std::string>>();
+    shell::CommandRequest req;
+    req.name = name;
+    req.payload = std::move(args);
+    req.app = &app;
+    req.reply = std::make_shared<shell::CallbackReply>([answer](std::string env) { answer->set_value(env); });
+    shell::run_operation(*shell::find_operation(table, name), std::move(req), shell::RunnerTexts("failed"));
+    return answer->get_future();
+  };
+  auto hold = [](auto spawn) {
+    auto release = std::make_shared<std::promise<void>>();
+    std::promise<void> holding;
+    spawn([&holding, gate = release->get_future().share()] {
+      holding.set_value();
+      gate.wait();
+    });
+    holding.get_future().wait();
+    return release;
+  };
+
+  // The only worker is held (a slow command): every image command still answers.
+  auto worker = hold([&](std::function<void()> f) { rt.spawn(std::move(f)); });
+  const std::pair<const char*, const char*> calls[] = {
+      {"get_background_image_data", R"({"fileName":"a.png"})"},
+      {"get_background_image_path", R"({"fileName":"a.png"})"},
+      {"save_background_image", R"({"fileName":"b.png","imageData":"Zm9v"})"},
+      {"delete_background_image", R"({"fileName":"b.png"})"},
+  };
+  for (const auto& [name, args] : calls) {
+    auto answer = start(name, shell::Json::parse(args));
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready) << name;
+    EXPECT_EQ(shell::Json::parse(answer.get())["ok"], true) << name;
+  }
+  worker->set_value();
+
+  // The only blocking thread is held: a read waits for it rather than running elsewhere.
+  auto blocking = hold([&](std::function<void()> f) { rt.spawn_blocking(std::move(f)); });
+  auto answer = start("get_background_image_data", shell::Json::parse(R"({"fileName":"a.png"})"));
   EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
-  release.set_value();
-  EXPECT_EQ(answer.get(), "data:image/png;base64,YWJj");
+  blocking->set_value();
+  EXPECT_EQ(answer.get(), R"({"ok":true,"value":"data:image/png;base64,YWJj"})");
 }
