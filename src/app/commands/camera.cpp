@@ -1,7 +1,5 @@
 #include "app/commands/camera.hpp"
 
-#include <future>
-
 #include "app/base64.hpp"
 #include "app/command_error.hpp"
 #include "app/log.hpp"
@@ -43,18 +41,6 @@ void stop_quietly(camera::Device& device) {
     device.stop();
   } catch (const std::exception&) {
     // The result of stopping is never reported.
-  }
-}
-
-// Device work runs on the blocking pool: a camera that is slow to answer holds a blocking
-// thread, never one of the workers the database calls share.
-template <class Body>
-auto on_blocking_pool(shell::CommandRequest& r, Body body) {
-  if (!r.app) return body();  // a call without an application runs where it is
-  try {
-    return r.app->runtime().run_blocking(std::move(body));
-  } catch (const std::future_error&) {
-    throw CommandError("The camera task did not run");
   }
 }
 
@@ -190,36 +176,34 @@ shell::OperationTable camera_commands() {
          capture::initialize();
          return nullptr;
        },
-       RunsOn::worker},
+       RunsOn::blocking},
       {"get_available_cameras",
-       [](shell::CommandRequest& r) -> shell::Json {
-         return on_blocking_pool(r, [] { return capture::available_cameras(camera::process_cameras()); });
-       },
-       RunsOn::worker},
+       [](shell::CommandRequest&) -> shell::Json { return capture::available_cameras(camera::process_cameras()); },
+       RunsOn::blocking},
       {"start_camera_preview",
        [](shell::CommandRequest& r) -> shell::Json {
          auto id = read_arg<std::string>(r, "cameraId");
-         return on_blocking_pool(r, [&id] { return capture::start_preview(camera::process_cameras(), id); });
+         return capture::start_preview(camera::process_cameras(), id);
        },
-       RunsOn::worker},
+       RunsOn::blocking},
       {"stop_camera_preview",
        [](shell::CommandRequest& r) -> shell::Json {
          capture::stop_preview(read_arg<std::string>(r, "streamId"));
          return nullptr;
        },
-       RunsOn::worker},
+       RunsOn::blocking},
       {"get_camera_frame",
        [](shell::CommandRequest& r) -> shell::Json {
          auto id = read_arg<std::string>(r, "cameraId");
-         return on_blocking_pool(r, [&id] { return capture::frame(camera::process_cameras(), id); });
+         return capture::frame(camera::process_cameras(), id);
        },
-       RunsOn::worker},
+       RunsOn::blocking},
       {"capture_photo_from_camera",
        [](shell::CommandRequest& r) -> shell::Json {
          auto id = read_arg<std::string>(r, "cameraId");
-         return on_blocking_pool(r, [&id] { return capture::photo(camera::process_cameras(), id); });
+         return capture::photo(camera::process_cameras(), id);
        },
-       RunsOn::worker},
+       RunsOn::blocking},
   };
 }
 
