@@ -40,7 +40,8 @@ export function DisplayTable({ game, displayIndex, fetchIntervalSeconds = 60, is
   // A preview ranks a new list after the page's urgent work: the controller's own save (and the
   // event every display window waits for) is not held up by the cards redrawing.
   const deferredScores = useDeferredValue(storedScores);
-  const scores = isFullScreen ? storedScores : deferredScores;
+  // The first list is shown at once: the deferral only ever delays a newer list.
+  const scores = isFullScreen || deferredScores === undefined ? storedScores : deferredScores;
   const fetchScoresByGame = useScoreStore((s) => s.fetchScoresByGame);
 
   useEffect(() => {
