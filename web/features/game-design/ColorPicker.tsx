@@ -86,13 +86,13 @@ export function PickerPanel({ start, setColor }: { start: string; setColor(color
   return (
     <div style={panelStyle} className="flex w-[260px] flex-col gap-3 p-3 text-slate-100">
       <RgbaColorPicker color={rgba} onChange={(c) => pick(c)} style={{ width: "100%", height: 170 }} />
-      <div className="flex items-end gap-2">
-        <label className="flex w-[5.5rem] shrink-0 flex-col text-xs text-slate-300">
-          Hex
-          <input aria-label="Hex" value={hexText} onChange={onHex} spellCheck={false} autoComplete="off" className={fieldClass} />
-        </label>
+      <label className="flex flex-col gap-1 text-xs text-slate-300">
+        Hex
+        <input aria-label="Hex" value={hexText} onChange={onHex} spellCheck={false} autoComplete="off" className={fieldClass} />
+      </label>
+      <div className="grid grid-cols-4 gap-2">
         {(["r", "g", "b", "a"] as const).map((channel) => (
-          <label key={channel} className="flex min-w-0 flex-1 flex-col text-xs uppercase text-slate-300">
+          <label key={channel} className="flex min-w-0 flex-col gap-1 text-xs uppercase text-slate-300">
             {channel}
             <input
               aria-label={channel.toUpperCase()}
@@ -102,7 +102,7 @@ export function PickerPanel({ start, setColor }: { start: string; setColor(color
               step={channel === "a" ? 0.01 : 1}
               value={channel === "a" ? Math.round(rgba.a * 100) / 100 : Math.round(rgba[channel])}
               onChange={onChannel(channel)}
-              className={`${fieldClass} px-1 text-center`}
+              className={`${fieldClass} px-1 text-center tabular-nums [appearance:textfield] [&::-webkit-inner-spin-button]:appearance-none [&::-webkit-outer-spin-button]:appearance-none`}
             />
           </label>
         ))}

@@ -204,7 +204,7 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
               </div>
             </div>
 
-            <div className="grid grid-cols-2 gap-x-4">
+            <div className="grid grid-cols-2 items-end gap-x-4">
               {(
                 [
                   ["showAvatars", "Show Avatars"],

@@ -127,10 +127,12 @@ export function FormGameStyles({ onSuccess }: { onSuccess?: () => void } = {}) {
         className="overflow-hidden"
         style={{ maxHeight: override ? 2000 : 0, opacity: override ? 1 : 0, transition: "max-height 300ms ease-in-out, opacity 300ms ease-in-out" }}
       >
-        <SectionHeading>Basic Colors</SectionHeading>
-        <ColorFields form={form} section="Basic Colors" />
-        <SectionHeading>Table Colors</SectionHeading>
-        <ColorFields form={form} section="Table Colors" />
+        <div className="pt-4">
+          <SectionHeading>Basic Colors</SectionHeading>
+          <ColorFields form={form} section="Basic Colors" />
+          <SectionHeading>Table Colors</SectionHeading>
+          <ColorFields form={form} section="Table Colors" />
+        </div>
       </div>
 
       <SectionHeading>Fonts</SectionHeading>

@@ -48,7 +48,7 @@ export function checkText(issue: ZodIssue): string {
   if (listAt > 0 && path[listAt - 1] === "displays") where = `Display ${Number(path[listAt]) + 1}`;
   else if (listAt > 0 && path[listAt - 1] === "units") where = `Unit ${Number(path[listAt]) + 1}`;
   const named = [...path].reverse().find((s) => typeof s === "string" && s !== "data") as string | undefined;
-  const what = wordsOf(named ?? "value");
+  const what = path.includes("paddingFrame") ? `${named} table padding` : wordsOf(named ?? "value");
   if (ownMessage(issue)) return `${where ? `${where}: ` : ""}${what.charAt(0).toUpperCase()}${what.slice(1)}: ${issue.message}`;
   return checkSentence(where, what, problemOf(issue));
 }
