@@ -29,7 +29,7 @@ export function DesignFrame({ heading, working, message, onSave, wide = false, c
   const error = useGameStore((s) => s.error);
   return (
     <div className="flex w-full min-w-0 flex-col gap-3">
-      <h1 className="truncate text-3xl font-thin tracking-wide text-slate-50">{heading}</h1>
+      <h1 data-design-heading className="truncate text-3xl font-thin tracking-wide text-slate-50">{heading}</h1>
       <div className="rounded-xl bg-slate-900/70 shadow-lg ring-1 ring-slate-700/60">
         <ScrollBox className="w-full" style={{ height: "calc(100vh - 250px)" }}>
           <div className="px-5 py-[15px]">
