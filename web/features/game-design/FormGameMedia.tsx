@@ -82,7 +82,7 @@ function Slider({ form, field }: { form: DesignForm; field: SliderKey }) {
         value={shown}
         onChange={(e) => form.write(path, mediaValue(path, e.target.value))}
         className={
-          "h-1.5 w-full cursor-pointer appearance-none rounded-full bg-slate-600 accent-sky-500 " +
+          "h-1.5 w-full cursor-pointer appearance-none rounded-full bg-slate-600 accent-sky-500 outline-none focus-visible:ring-2 focus-visible:ring-sky-400/50 " +
           "[&::-webkit-slider-thumb]:h-5 [&::-webkit-slider-thumb]:w-5 [&::-webkit-slider-thumb]:appearance-none [&::-webkit-slider-thumb]:rounded-full " +
           "[&::-webkit-slider-thumb]:bg-sky-400 [&::-webkit-slider-thumb]:shadow [&::-webkit-slider-thumb]:ring-2 [&::-webkit-slider-thumb]:ring-slate-900 " +
           "[&::-moz-range-thumb]:h-5 [&::-moz-range-thumb]:w-5 [&::-moz-range-thumb]:rounded-full [&::-moz-range-thumb]:bg-sky-400"
