@@ -98,6 +98,23 @@ try {
           }
         }
       }
+      // For the record: the mechanics tab of a game whose list no preview has loaded (a game
+      // of slides only): its totals wait for the store's first full read of the list.
+      for (const [snowflake, label, total] of [["9001", "busy", scores / 2], ["9002", "quiet", 0]]) {
+        const x = d.useExperienceStore.getState();
+        x.setExpSelected({ game: d.useGameStore.getState().games.find((g) => g.snowflake === snowflake) });
+        x.setExpView("game");
+        d.useScoreStore.setState((s) => ({ gameScores: Object.fromEntries(Object.entries(s.gameScores).filter(([k]) => k !== snowflake)) }));
+        await frame();
+        const t0 = performance.now();
+        d.useExperienceStore.getState().setExpSubView("mechanics");
+        await until(() => editButton());
+        const drawn = performance.now() - t0;
+        await until(() => counted(total));
+        out[`${label}:cold`] = [drawn, performance.now() - t0];
+        d.useExperienceStore.getState().setExpSubView("main");
+        await frame();
+      }
       return out;
     },
     TABS,
@@ -112,6 +129,9 @@ try {
     const [o, ob, s, sb] = [`busy:${tab}:open`, `quiet:${tab}:open`, `busy:${tab}:save`, `quiet:${tab}:save`].map((k) => median(timings[k]));
     console.log(`  ${tab.padEnd(14)} ${fmt(o)} ${fmt(ob)} ${(o / ob).toFixed(2).padStart(6)}x   ${fmt(s)} ${fmt(sb)} ${(s / sb).toFixed(2).padStart(6)}x`);
   }
+  const [bd, bc] = timings["busy:cold"];
+  const [qd, qc] = timings["quiet:cold"];
+  console.log(`  mechanics with the list not yet loaded: drawn ${fmt(bd)} / ${fmt(qd)}, totals counted ${fmt(bc)} / ${fmt(qc)}`);
 } finally {
   await app.stop();
 }

@@ -79,6 +79,8 @@ export function FormGameStyles({ onSuccess }: { onSuccess?: () => void } = {}) {
   const form = useDesignForm(false, onSuccess);
   const { working } = form;
   const [override, setOverride] = useState(false);
+  // The folded fields are drawn the first time they unfold: most openings never show them.
+  const [unfolded, setUnfolded] = useState(false);
   const switchId = useId();
   const fonts = objectOf<Record<string, unknown>>(working.data.fonts);
 
@@ -108,7 +110,10 @@ export function FormGameStyles({ onSuccess }: { onSuccess?: () => void } = {}) {
           type="button"
           role="switch"
           aria-checked={override}
-          onClick={() => setOverride((o) => !o)}
+          onClick={() => {
+            setOverride((o) => !o);
+            setUnfolded(true);
+          }}
           className={
             "relative inline-flex h-6 w-11 shrink-0 items-center rounded-full transition-colors focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-300 " +
             (override ? "bg-sky-500" : "bg-slate-600")
@@ -127,12 +132,14 @@ export function FormGameStyles({ onSuccess }: { onSuccess?: () => void } = {}) {
         className="overflow-hidden"
         style={{ maxHeight: override ? 2000 : 0, opacity: override ? 1 : 0, transition: "max-height 300ms ease-in-out, opacity 300ms ease-in-out" }}
       >
-        <div className="pt-4">
-          <SectionHeading>Basic Colors</SectionHeading>
-          <ColorFields form={form} section="Basic Colors" />
-          <SectionHeading>Table Colors</SectionHeading>
-          <ColorFields form={form} section="Table Colors" />
-        </div>
+        {unfolded && (
+          <div className="pt-4">
+            <SectionHeading>Basic Colors</SectionHeading>
+            <ColorFields form={form} section="Basic Colors" />
+            <SectionHeading>Table Colors</SectionHeading>
+            <ColorFields form={form} section="Table Colors" />
+          </div>
+        )}
       </div>
 
       <SectionHeading>Fonts</SectionHeading>

@@ -40,6 +40,7 @@ describe("theme", () => {
     const user = userEvent.setup();
     await selectGame({ theme: "cyTerminal" });
     render(<FormGameStyles />);
+    await user.click(screen.getByRole("switch", { name: "Override Default Colors" }));
     expect(field("Background Color")).toHaveValue("#0f111a");
     await choose(user, "CyTerminal", "Neo Navigator");
     expect(field("Background Color")).toHaveValue("#000000");
@@ -55,6 +56,7 @@ describe("colours and fonts", () => {
     const user = userEvent.setup();
     await selectGame({ theme: "cyTerminal", colors: { text: "#111111", glow: "#00ff00" }, fonts: { header: "x" }, future: [1] });
     render(<FormGameStyles />);
+    await user.click(screen.getByRole("switch", { name: "Override Default Colors" }));
     await user.clear(field("Text Color"));
     expect(field("Text Color")).toHaveValue("#cfd8dc");
     await user.type(field("Score Color"), "#abcdef");
@@ -87,8 +89,12 @@ describe("colours and fonts", () => {
     expect(switcher).toHaveAttribute("aria-checked", "false");
     expect(screen.getByTestId("color-overrides")).toHaveAttribute("inert");
     expect(screen.getByText("Header Font")).toBeVisible();
+    expect(screen.getByLabelText("Score Color")).toBeInTheDocument();
     await user.click(switcher);
     expect(screen.getByTestId("color-overrides")).not.toHaveAttribute("inert");
+    expect(screen.getByLabelText("Row Color")).toBeInTheDocument();
+    await user.click(switcher);
+    expect(screen.getByTestId("color-overrides")).toHaveAttribute("inert");
   });
 });
 
