@@ -1,6 +1,6 @@
 import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { FormGameDisplayConfig } from "../../../../web/features/game-design/FormGameDisplayConfig";
 import { renderPreview } from "../../../../web/features/game-design/SlideEditor";
 import { useExperienceStore } from "../../../../web/data";
@@ -9,8 +9,6 @@ import { experience, installStoreHarness } from "../../support/storeHarness";
 import { choose, save, selectGame, storedData, updates } from "./support";
 
 installStoreHarness();
-// Whole tabs with real selects, over a real database: slow on a loaded machine.
-vi.setConfig({ testTimeout: 30_000 });
 
 const units = [
   { id: 101, name: "points", type: "score" },

@@ -1,14 +1,12 @@
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import { FormGameMechanics } from "../../../../web/features/game-design/FormGameMechanics";
 import { generateSnowflake, useGameStore, useScoreStore } from "../../../../web/data";
 import { harness, installStoreHarness } from "../../support/storeHarness";
 import { choose, save, selectGame, storedData, updates } from "./support";
 
 installStoreHarness();
-// Whole tabs with real selects, over a real database: slow on a loaded machine.
-vi.setConfig({ testTimeout: 30_000 });
 beforeEach(() => useScoreStore.setState({ gameScores: {}, scores: [], loading: false, error: null }));
 
 // A unit id as the form makes them: a snowflake as a double, far above 2^53.

@@ -1,14 +1,12 @@
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { FormGameLayout } from "../../../../web/features/game-design/FormGameLayout";
 import { FormGameMedia } from "../../../../web/features/game-design/FormGameMedia";
 import { experience, harness, installStoreHarness } from "../../support/storeHarness";
 import { save, selectGame, storedData, updates } from "./support";
 
 installStoreHarness();
-// Whole tabs with real selects, over a real database: slow on a loaded machine.
-vi.setConfig({ testTimeout: 30_000 });
 
 const calls = (cmd: string) => harness.bridge.calls.filter((c) => c.cmd === cmd);
 

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { FormGameStyles } from "../../../../web/features/game-design/FormGameStyles";
 import { PickerPanel } from "../../../../web/features/game-design/ColorPicker";
 import { defaultGameData, useExperienceStore, useGameStore } from "../../../../web/data";
@@ -8,8 +8,6 @@ import { experience, harness, installStoreHarness } from "../../support/storeHar
 import { choose, save, selectGame, storedData, updates } from "./support";
 
 installStoreHarness();
-// Whole tabs with real selects, over a real database: slow on a loaded machine.
-vi.setConfig({ testTimeout: 30_000 });
 
 const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
 
