@@ -1,0 +1,68 @@
+import { FormInput } from "../../ui/FormInput";
+import { DesignFrame, SectionHeading } from "./DesignFrame";
+import type { DesignSave } from "./saveFlow";
+import { layoutSchema } from "./schemas";
+import { useDesignForm } from "./useDesignForm";
+import { objectOf } from "./workingCopy";
+
+const paddingFields = [
+  { label: "Top Table Padding", key: "top" },
+  { label: "Bottom Table Padding", key: "bottom" },
+  { label: "Left Table Padding", key: "left" },
+  { label: "Right Table Padding", key: "right" },
+] as const;
+
+const pathOf = (key: string) => `data.placement.paddingFrame.${key}`;
+const SHOWN = new Set(paddingFields.map((f) => pathOf(f.key)));
+
+export const layoutSave: DesignSave = {
+  schema: layoutSchema,
+  merge(stored, working) {
+    const data = working.data;
+    return {
+      ...stored,
+      colors: { ...objectOf(stored.colors), ...objectOf(data.colors) },
+      fonts: { ...objectOf(stored.fonts), ...objectOf(data.fonts) },
+      placement: { ...objectOf(stored.placement), ...objectOf(data.placement) },
+    };
+  },
+  record: (_stored, w) => ({ id: w.id, snowflake: w.snowflake, name: w.name, description: w.description, roster: w.roster }),
+};
+
+/** A stored padding as the field shows it: missing, empty or a stored 0 show an empty field. */
+export function paddingText(value: unknown): string {
+  if (value === undefined || value === null || value === 0) return "";
+  return String(value);
+}
+
+export function FormGameLayout({ onSuccess }: { onSuccess?: () => void } = {}) {
+  const form = useDesignForm(false, onSuccess);
+  const { working } = form;
+  const frame = objectOf<Record<string, unknown>>(objectOf<Record<string, unknown>>(working.data.placement).paddingFrame);
+  return (
+    <DesignFrame
+      heading={`${form.stored?.name ?? working.name ?? ""} Layout & Styles`}
+      working={working}
+      message={form.errors.name}
+      onSave={() => void form.save(layoutSave, SHOWN)}
+    >
+      <SectionHeading>Placement</SectionHeading>
+      <div className="grid grid-cols-1 gap-x-4 md:grid-cols-2">
+        {paddingFields.map((f) => (
+          <FormInput
+            key={f.key}
+            name={pathOf(f.key)}
+            label={f.label}
+            placeholder="0"
+            value={paddingText(frame[f.key])}
+            errMsg={form.errors[pathOf(f.key)]}
+            changeHandler={(e) => {
+              console.log("form", working);
+              form.write(pathOf(f.key), e.target.value);
+            }}
+          />
+        ))}
+      </div>
+    </DesignFrame>
+  );
+}
