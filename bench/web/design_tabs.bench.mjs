@@ -88,10 +88,20 @@ try {
             d.useExperienceStore.getState().setExpSubView(tab);
             await until(() => editButton() && (tab !== "mechanics" || counted(label === "busy" ? scores / 2 : 0)));
             const opened = performance.now() - t0;
+            // The tab's own work ends when the store holds the saved game; the Launch tab
+            // drawn after it (its previews rank the game's scores) is timed apart.
+            let stored = 0;
+            const before = d.useGameStore.getState().games;
+            const stop = d.useGameStore.subscribe((s) => {
+              if (!stored && s.games !== before) stored = performance.now();
+            });
             const t1 = performance.now();
             editButton().click();
             await until(() => d.useExperienceStore.getState().experience.subView === "main" && !d.useGameStore.getState().loading);
-            const saved = performance.now() - t1;
+            const landed = performance.now() - t1;
+            stop();
+            const saved = stored - t1;
+            (out[`${label}:${tab}:land`] ??= []).push(landed);
             if (d.useGameStore.getState().error) throw new Error(d.useGameStore.getState().error);
             (out[`${label}:${tab}:open`] ??= []).push(opened);
             (out[`${label}:${tab}:save`] ??= []).push(saved);
@@ -124,11 +134,13 @@ try {
 
   console.log(`design tabs, ${ROUNDS} rounds, medians: a game of ${SCORES.toLocaleString("en")} scores against the same game with none`);
   console.log(`  first read of the game's list (as the launch tab's previews do): ${fmt(timings["busy:list"][0])} / ${fmt(timings["quiet:list"][0])}`);
-  console.log(`  ${"tab".padEnd(14)} ${"open".padStart(10)} ${"baseline".padStart(10)} ${"ratio".padStart(7)}   ${"save".padStart(10)} ${"baseline".padStart(10)} ${"ratio".padStart(7)}`);
-  for (const tab of TABS) {
-    const [o, ob, s, sb] = [`busy:${tab}:open`, `quiet:${tab}:open`, `busy:${tab}:save`, `quiet:${tab}:save`].map((k) => median(timings[k]));
-    console.log(`  ${tab.padEnd(14)} ${fmt(o)} ${fmt(ob)} ${(o / ob).toFixed(2).padStart(6)}x   ${fmt(s)} ${fmt(sb)} ${(s / sb).toFixed(2).padStart(6)}x`);
-  }
+  const head = (name) => `${name.padStart(10)} ${"baseline".padStart(10)} ${"ratio".padStart(7)}`;
+  console.log(`  ${"tab".padEnd(14)} ${head("open")}   ${head("save")}   ${head("to Launch")}`);
+  const cell = (tab, what) => {
+    const [busy, quiet] = [median(timings[`busy:${tab}:${what}`]), median(timings[`quiet:${tab}:${what}`])];
+    return `${fmt(busy)} ${fmt(quiet)} ${(busy / quiet).toFixed(2).padStart(6)}x`;
+  };
+  for (const tab of TABS) console.log(`  ${tab.padEnd(14)} ${cell(tab, "open")}   ${cell(tab, "save")}   ${cell(tab, "land")}`);
   const [bd, bc] = timings["busy:cold"];
   const [qd, qc] = timings["quiet:cold"];
   console.log(`  mechanics with the list not yet loaded: drawn ${fmt(bd)} / ${fmt(qd)}, totals counted ${fmt(bc)} / ${fmt(qc)}`);
