@@ -8,16 +8,12 @@
 #include <string>
 
 #include "shell/gtk/gobject.hpp"
+#include "shell/gtk/shared_answer.hpp"
 
 namespace shell::gtk {
 
 using ReplyRef = MainOwned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 using ContextRef = MainOwned<JSCContext, g_object_unref>;
-
-// Answers from this size on go to the page as a shared memory file: a script message reply
-// turns its text into a script string and copies it on the main thread and in the web process
-// at some 30 ns a byte, where a shared file is written once and read in place.
-inline constexpr std::size_t kLargeReplyBytes = 256 * 1024;
 
 // A weak reference to a web view, that may be held and dropped on any thread.
 class WeakView {
@@ -38,28 +34,6 @@ class WeakView {
 // The folder of the web process module that takes shared answers: beside the program in the
 // build tree, or where it is installed. Nothing when neither holds it.
 std::optional<std::filesystem::path> web_process_module_folder();
-
-// One answer on its way to the page. A large one is written to a sealed memory file by the
-// thread that settles the call, so the main thread never copies it; the rest keep their text.
-class Answer {
- public:
-  Answer(std::string envelope, bool may_share);
-  Answer(Answer&& other) noexcept;
-  Answer& operator=(Answer&&) = delete;
-  Answer(const Answer&) = delete;
-  ~Answer();
-
-  bool shared() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  std::uint64_t size() const { return size_; }
-  // The text: kept, or read back from the file.
-  std::string text() const;
-
- private:
-  std::string text_;
-  int fd_ = -1;
-  std::uint64_t size_ = 0;
-};
 
 // Hands answers to pages. Main thread only, apart from may_share.
 class LargeReplies {
