@@ -57,7 +57,7 @@ std::optional<std::filesystem::path> web_process_module_folder() {
 
 void LargeReplies::answer(WebKitWebView* view, ReplyRef reply, JSCContext* context, Answer answer) {
   if (!answer.shared() || !view) {
-    return_text(reply.get(), context.get(), answer.text());
+    return_text(reply.get(), context.get(), std::move(answer).text());
     return;
   }
   const std::uint32_t number = next_++;

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace shell::gtk {
@@ -17,6 +18,7 @@ int share(const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       close(fd);
       return -1;
@@ -48,12 +50,18 @@ Answer::~Answer() {
   if (fd_ >= 0) close(fd_);
 }
 
-std::string Answer::text() const {
+std::string Answer::text() && {
+  if (fd_ < 0) return std::move(text_);
+  return text();
+}
+
+std::string Answer::text() const& {
   if (fd_ < 0) return text_;
   std::string out(size_, '\0');
   std::size_t done = 0;
   while (done < out.size()) {
     const ssize_t n = pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }

@@ -25,7 +25,8 @@ class Answer {
   int fd() const { return fd_; }
   std::uint64_t size() const { return size_; }
   // The text: kept, or read back from the file.
-  std::string text() const;
+  std::string text() const&;
+  std::string text() &&;
 
  private:
   std::string text_;
