@@ -55,7 +55,7 @@ std::optional<std::filesystem::path> web_process_module_folder() {
   return std::nullopt;
 }
 
-void LargeReplies::answer(WebKitWebView* view, ReplyRef reply, JSCContext* context, Answer answer) {
+void LargeReplies::answer(WebKitWebView* view, ReplyRef reply, ContextRef context, Answer answer) {
   if (!answer.shared() || !view) {
     return_text(reply.get(), context.get(), std::move(answer).text());
     return;
