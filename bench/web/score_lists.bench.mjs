@@ -58,6 +58,13 @@ function webProcesses(root) {
   walk(root);
   return found;
 }
+// CPU time (user + system) of a process or one of its threads so far, in ms: load on a shared
+// machine stretches wall times, much less the work done.
+const cpuMs = (path) => {
+  const s = readFileSync(path, "utf8");
+  const f = s.slice(s.lastIndexOf(")") + 2).split(" ");
+  return (Number(f[11]) + Number(f[12])) * (1000 / 100);
+};
 const rssMiB = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) / 1024;
 
 const app = await startApp();
@@ -146,6 +153,9 @@ try {
 
   // The first full read, baselines: the same statement through plugin:sql|select from the page
   // (call to parsed rows) and through the C API.
+  // Also the work it costs (CPU time per call): the host's main thread, the host as a whole, and
+  // the display window's web process.
+  const cpuBefore = [cpuMs(`/proc/${host}/task/${host}/stat`), cpuMs(`/proc/${host}/stat`), displays[0].pid ? cpuMs(`/proc/${displays[0].pid}/stat`) : NaN];
   const selectMs = await app.execAsync(async (query, game) => {
     const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
     const t = [];
@@ -157,6 +167,8 @@ try {
     }
     return t;
   }, FULL_READ, GAME);
+  const cpuAfter = [cpuMs(`/proc/${host}/task/${host}/stat`), cpuMs(`/proc/${host}/stat`), displays[0].pid ? cpuMs(`/proc/${displays[0].pid}/stat`) : NaN];
+  const cpuPerSelect = cpuAfter.map((a, i) => (a - cpuBefore[i]) / 4);
   const fullStmt = file.prepare(FULL_READ);
   const capiFull = median(timeCapi(() => fullStmt.all(GAME), 3));
   const firsts = displays.map((d) => d.first);
@@ -256,6 +268,8 @@ try {
   row("fetchScoresByGame, first call (slowest window)", Math.max(...firsts), capiFull, "C API");
   row("the same statement, plugin:sql|select from the page", median(selectMs), capiFull, "C API");
   row("the same statement, C API", capiFull, capiFull, "C API");
+  console.log("  CPU time per page select (objects, 4 calls, clock ticks of 10 ms):");
+  console.log(`    host main thread ${cpuPerSelect[0].toFixed(0)} ms, host in all ${cpuPerSelect[1].toFixed(0)} ms, the window's web process ${cpuPerSelect[2].toFixed(0)} ms`);
   console.log("\ntimer reload when nothing changed (median of 200, one display window)");
   row("fetchScoresByGame, call to settled", median(timer.t), capiCheck, "C API");
   row("fetchScoresByGame, p95", p95(timer.t), capiCheck, "C API");

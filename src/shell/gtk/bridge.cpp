@@ -7,6 +7,7 @@
 
 #include "shell/core.hpp"
 #include "shell/gtk/gtk_app.hpp"
+#include "shell/gtk/large_replies.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/scheme.hpp"
 #include "shell/gtk/window.hpp"
@@ -21,11 +22,20 @@ constexpr const char* kMessageHandler = "plexadrome";
 // @HANDLER@ is the message handler's name, @LABEL@ the window's label as a JSON string.
 constexpr std::string_view kBridgeScript = R"js((() => {
   const handler = window.webkit.messageHandlers.@HANDLER@;
+  const shared = new Map();
+  // A large answer's text arrives first, from the host's shared copy; the call's reply
+  // {reply: n} then names it.
+  const take = (r) => {
+    const text = shared.get(r.reply);
+    shared.delete(r.reply);
+    return typeof text === 'string' ? text : Promise.reject('the host could not hand over its answer');
+  };
   const sinks = new Set();
   const api = {
     label: @LABEL@,
-    post: (message) => handler.postMessage(message),
+    post: (message) => handler.postMessage(message).then((r) => (typeof r === 'string' ? r : take(r))),
     subscribe: (fn) => { sinks.add(fn); },
+    __large: (n, text) => { shared.set(n, text); },
     __deliver: (event, payload) => {
       for (const fn of sinks) { try { fn(event, payload); } catch (e) { console.error(e); } }
     },
@@ -38,32 +48,36 @@ void replace(std::string& text, std::string_view placeholder, const std::string&
   text.replace(text.find(placeholder), placeholder.size(), value);
 }
 
-using ReplyRef = MainOwned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
-using ContextRef = MainOwned<JSCContext, g_object_unref>;
-
 // A reply to one script message. It may be settled from any thread; WebKit is only touched,
 // and its references only released, on the main thread while the loop runs. A reply settled
 // once the loop has ended is dropped quietly.
 class ScriptReply final : public Reply {
  public:
-  ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(static_cast<JSCContext*>(g_object_ref(context))) {}
+  ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context, WebKitWebView* view, LargeReplies& large)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(static_cast<JSCContext*>(g_object_ref(context))),
+        view_(std::make_unique<WeakView>(view)),
+        large_(large) {}
   ~ScriptReply() override {
     if (!settled()) reject("the host dropped this call without an answer");
   }
 
  protected:
   void deliver(std::string envelope) override {
-    run_on_main([reply = std::move(reply_), context = std::move(context_), envelope = std::move(envelope)] {
+    // Here, on the thread that settles the call: a large answer is written to its file.
+    Answer answer(std::move(envelope), large_.may_share());
+    run_on_main([reply = std::move(reply_), context = std::move(context_), view = std::move(view_), &large = large_,
+                 answer = std::move(answer)]() mutable {
       if (!gtk_allowed("a reply to a page")) return;
-      const auto value = adopt(jsc_value_new_string(context.get(), envelope.c_str()));
-      webkit_script_message_reply_return_value(reply.get(), value.get());
+      large.answer(view->get().get(), std::move(reply), std::move(context), std::move(answer));
     });
   }
 
  private:
   ReplyRef reply_;
   ContextRef context_;
+  std::unique_ptr<WeakView> view_;
+  LargeReplies& large_;
 };
 
 // Messages up to this size are read on the main thread (microseconds); larger ones on a reader
@@ -87,7 +101,8 @@ void dispatch_call(GtkApp& app, const CallingWindow& window, std::optional<Parse
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            WindowRecord* rec) {
-  auto out = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value));
+  auto out =
+      std::make_shared<ScriptReply>(reply, jsc_value_get_context(value), rec->view.get(), rec->app.large_replies());
   if (!jsc_value_is_string(value)) {
     out->reject("invalid IPC message: expected text");
     return TRUE;

@@ -35,6 +35,10 @@ void GtkApp::build() {
   runtime_ = std::make_unique<Runtime>();
 
   web_context_ = adopt(webkit_web_context_new());
+  if (const auto folder = web_process_module_folder()) {
+    webkit_web_context_set_web_extensions_directory(web_context_.get(), folder->c_str());
+    large_replies_.set_module_loaded(true);
+  }
   serve_assets(web_context_.get(), context_.assets);
   if (automation_) enable_automation(web_context_.get(), *this);
 

@@ -12,6 +12,7 @@
 #include "shell/builder.hpp"
 #include "shell/core.hpp"
 #include "shell/gtk/gobject.hpp"
+#include "shell/gtk/large_replies.hpp"
 #include "shell/gtk/window.hpp"
 #include "shell/runtime.hpp"
 
@@ -40,6 +41,7 @@ class GtkApp final : public Application, public AppHandle {
   Core& core() { return core_; }
   Windows& windows() { return windows_; }
   WebKitWebContext* web_context() const { return web_context_.get(); }
+  LargeReplies& large_replies() { return large_replies_; }
   bool automation() const { return automation_; }
 
   // The configured windows, once: when the loop is ready, or earlier when an automation session
@@ -52,6 +54,7 @@ class GtkApp final : public Application, public AppHandle {
   ApplicationContext context_;
   Core core_;
   std::unique_ptr<Runtime> runtime_;
+  LargeReplies large_replies_;
   GObjectPtr<WebKitWebContext> web_context_;
   Windows windows_{*this};
   bool automation_ = false;

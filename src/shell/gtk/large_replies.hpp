@@ -1,0 +1,55 @@
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "shell/gtk/gobject.hpp"
+#include "shell/gtk/shared_answer.hpp"
+
+namespace shell::gtk {
+
+using ReplyRef = MainOwned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+using ContextRef = MainOwned<JSCContext, g_object_unref>;
+
+// A weak reference to a web view, that may be held and dropped on any thread.
+class WeakView {
+ public:
+  explicit WeakView(WebKitWebView* view) { g_weak_ref_init(&ref_, view); }
+  ~WeakView() { g_weak_ref_clear(&ref_); }
+  WeakView(const WeakView&) = delete;
+  WeakView& operator=(const WeakView&) = delete;
+  // Main thread: the view, while it lives.
+  GObjectPtr<WebKitWebView> get() {
+    return GObjectPtr<WebKitWebView>(static_cast<WebKitWebView*>(g_weak_ref_get(&ref_)));
+  }
+
+ private:
+  GWeakRef ref_;
+};
+
+// The folder of the web process module that takes shared answers: beside the program in the
+// build tree, or where it is installed. Nothing when neither holds it.
+std::optional<std::filesystem::path> web_process_module_folder();
+
+// Hands answers to pages. Main thread only, apart from may_share.
+class LargeReplies {
+ public:
+  // Set once at start, before the first web process: its module is there to take shared answers.
+  void set_module_loaded(bool loaded) { module_ = loaded; }
+  bool may_share() const { return module_; }
+
+  // Settles the call: the text through the reply; or, for a shared answer, the file to the
+  // view's page first and then a reply {reply: n} that names it. An answer the page could not
+  // take goes through the reply as text after all.
+  void answer(WebKitWebView* view, ReplyRef reply, ContextRef context, Answer answer);
+
+ private:
+  bool module_ = false;
+  std::uint32_t next_ = 1;
+};
+
+}  // namespace shell::gtk
