@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/gtk/gobject.hpp"
+#include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/shared_answer.hpp"
 
 namespace shell::gtk {
