@@ -15,6 +15,9 @@ function pageChunk(id: string): string | undefined {
   if (path.includes("/web/features/scoreboard/DisplayTableWrapper.")) return "displayTableWrapper";
   if (/\/web\/(data|shell|lib|images)\/|\/web\/ui\/avatar\.|\/web\/features\/scoreboard\/(?!.*\.css$)/.test(path)) return "displaySlide";
   if (/node_modules\/(zustand|drizzle-orm|immer|zod|markdown-it|mdurl|uc\.micro|linkify-it|punycode|entities|@dicebear)\//.test(path)) return "displaySlide";
+  // The design tabs' editor and picker (their style sheet carries the editor's icon font) belong
+  // to the controller alone: display windows load the shared chunks and must not get them.
+  if (/node_modules\/(react-markdown-editor-lite|react-colorful|@radix-ui\/react-popover)\//.test(path)) return undefined;
   if (path.includes("node_modules/") || path.includes("vite/preload-helper") || path.includes("vite/modulepreload-polyfill") || /\/web\/styles\.css|\/web\/features\/scoreboard\/.*\.css$/.test(path)) return "preload-helper";
   return undefined;
 }
