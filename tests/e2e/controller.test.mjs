@@ -290,6 +290,8 @@ function sidewaysOverflow() {
     for (const e of [document.scrollingElement, ...document.querySelectorAll("main *, [role=dialog] *")]) {
       const style = getComputedStyle(e);
       const scrolls = e === document.scrollingElement || e.hasAttribute("data-radix-scroll-area-viewport") || /auto|scroll/.test(style.overflowX);
+      // The game view's strip of display cards is made to scroll sideways.
+      if (e.querySelector("[data-launch-strip]")?.closest("[data-radix-scroll-area-viewport]") === e) continue;
       if (scrolls && e.scrollWidth > e.clientWidth) out.push(`${e.tagName}.${e.className} ${e.scrollWidth}>${e.clientWidth}`);
     }
     for (const v of document.querySelectorAll("[data-radix-scroll-area-viewport]")) {

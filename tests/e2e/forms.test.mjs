@@ -3,9 +3,9 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { execFileSync } from "node:child_process";
 import Database from "better-sqlite3";
 import { startApp, waitFor, sleep, Keys } from "./harness.mjs";
+import { scanThroughX } from "./reader.mjs";
 
 let app;
 before(async () => {
@@ -373,8 +373,6 @@ test("a player gets an alternate id from the reader and is found by it", async (
   assert.equal(rows("players").length, 0);
 });
 
-// A reader is a keyboard to the system: xdotool types through the X server at the reader's own
-// pace, so the page sees the gaps a real scan has (WebDriver's keys come far slower).
 test("a scan typed through the X server at reader speed is read at once", async () => {
   await nav("Players");
   await press("Create New Player");
@@ -389,14 +387,16 @@ test("a scan typed through the X server at reader speed is read at once", async 
   await fill('input[name="alternateId_key_new"]', "badge");
   await app.click(`${dialog} button[aria-label="Arm reader"]`);
   await app.find(`${dialog} input[name="alternateId_value_new"][data-armed]`);
-  await sleep(400); // the idle lead before a scan
-  // Lower case: xdotool types a capital with Shift, and a named key in a burst spoils it.
-  execFileSync("xdotool", ["type", "--delay", "16", "0xbeef12"]);
-  execFileSync("xdotool", ["key", "Return"]);
+  const field = `${dialog} input[name="alternateId_value_new"]`;
   // The typed keys reach the focused field whether or not the reader took them as a scan: only
   // the disarm tells that it did, and it may come a moment after the field shows the text.
-  const field = `${dialog} input[name="alternateId_value_new"]`;
-  await waitFor(async () => (await app.findAll(`${field}[data-armed]`)).length === 0, { message: "the reader disarmed by the scan" });
+  await scanThroughX(app, {
+    code: "0xbeef12",
+    disarmed: async () => (await app.findAll(`${field}[data-armed]`)).length === 0,
+    rearm: async () => {
+      if ((await app.findAll(`${field}[data-armed]`)).length === 0) await app.click(`${dialog} button[aria-label="Arm reader"]`);
+    },
+  });
   assert.equal(await app.property(field, "value"), "0xbeef12");
 
   await press("Edit");

@@ -3,9 +3,9 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { execFileSync } from "node:child_process";
 import Database from "better-sqlite3";
 import { startApp, waitFor, sleep, Keys } from "./harness.mjs";
+import { scanThroughX } from "./reader.mjs";
 import { UNITS, insertGame, insertPlayers, insertScores, openDatabase } from "./scoreboard.mjs";
 
 const shots = process.env.PLEXADROME_SHOTS ?? "/tmp/plexadrome-shots";
@@ -421,35 +421,14 @@ test("the reader typed through the X server fills the search and picks nobody; a
   await app.click(`${form} button[aria-label="Arm reader"]`);
   await app.find(`${form} input[name="playerSearch"][data-armed]`);
   assert.equal(await app.exec(() => document.activeElement?.getAttribute("name")), "playerSearch");
-  // The reader types into the window with the keyboard focus, and a display window is open.
-  const [controller] = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Plexadrome$"], { encoding: "utf8" }).trim().split("\n");
-  execFileSync("xdotool", ["windowfocus", controller]);
-  await app.exec(() => {
-    window.__keys = [];
-    window.addEventListener("keydown", (e) => window.__keys.push(e.timeStamp), true);
+  // A display window is open: the scan goes to the controller's window.
+  await scanThroughX(app, {
+    code: BADGE,
+    disarmed: async () => (await app.findAll(`${form} input[data-armed]`)).length === 0,
+    rearm: async () => {
+      if ((await app.findAll(`${form} input[data-armed]`)).length === 0) await app.click(`${form} button[aria-label="Arm reader"]`);
+    },
   });
-  // A loaded machine can hold xdotool up between keys: each scan is judged by the gaps the page
-  // saw, and one that keeps the reader's timing must be read.
-  const tries = [];
-  for (let attempt = 0; attempt < 6; attempt++) {
-    await sleep(400); // the idle lead before a scan
-    const from = await app.exec(() => window.__keys.length);
-    execFileSync("xdotool", ["type", "--delay", "16", BADGE]);
-    execFileSync("xdotool", ["key", "Return"]);
-    await waitFor(async () => (await app.exec(() => window.__keys.length)) >= from + BADGE.length + 1, { message: "the scan's keys" });
-    const t = (await app.exec(() => window.__keys)).slice(from);
-    const gaps = t.slice(1, BADGE.length).map((at, i) => Math.round(at - t[i]));
-    const timely = gaps.every((g) => g >= 4 && g <= 29);
-    tries.push(gaps);
-    if (timely) {
-      await waitFor(async () => (await app.findAll(`${form} input[data-armed]`)).length === 0, { message: "the reader disarmed by the scan" });
-      break;
-    }
-    // Out of time: the keys went into the field as typing. Start again, armed, from an empty field.
-    if ((await app.findAll(`${form} input[data-armed]`)).length === 0) await app.click(`${form} button[aria-label="Arm reader"]`);
-    execFileSync("xdotool", ["key", "ctrl+a", "BackSpace"]);
-  }
-  assert.equal((await app.findAll(`${form} input[data-armed]`)).length, 0, `no scan kept the reader's timing: ${JSON.stringify(tries)}`);
   assert.equal(await app.property(`${form} input[name="playerSearch"]`, "value"), BADGE);
   assert.deepEqual(await listedNames(), ["Ada Lovelace"]);
   assert.equal((await app.findAll(`${form} [data-selected-player]`)).length, 0, "nobody is picked for the operator");
