@@ -126,9 +126,19 @@ test("the live preview changes, and a capture becomes the player's avatar", asyn
   const sof = jpeg.indexOf(Buffer.from([0xff, 0xc0]));
   assert.deepEqual([jpeg.readUInt16BE(sof + 5), jpeg.readUInt16BE(sof + 7)], [480, 480]);
 
-  const d = new Database(join(app.dataDir, "plexad.db"));
-  const row = d.prepare("select snowflake, data from players where name = 'Cam Ada'").get();
-  d.close();
+  // The photo shows as soon as it is taken; the file and then the player's record follow it.
+  const readPlayer = () => {
+    const d = new Database(join(app.dataDir, "plexad.db"));
+    try {
+      return d.prepare("select snowflake, data from players where name = 'Cam Ada'").get();
+    } finally {
+      d.close();
+    }
+  };
+  const row = await waitFor(() => {
+    const r = readPlayer();
+    return JSON.parse(r.data).avatarImage === saved[0] && r;
+  }, { message: "the photo as the player's avatar" });
   assert.equal(row.snowflake, snowflake);
   assert.equal(JSON.parse(row.data).avatarImage, saved[0]);
   await app.findByText("Capturing photo for:", { tag: "p" });
