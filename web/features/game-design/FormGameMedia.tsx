@@ -115,6 +115,34 @@ function useMediaImage(form: DesignForm, field: ImageField, removed: string[], s
   };
 }
 
+interface MediaImageFieldProps {
+  form: DesignForm;
+  field: ImageField;
+  label: string;
+  image: ReturnType<typeof useMediaImage>;
+  alt: string;
+  emptyText: string;
+}
+
+function MediaImageField({ form, field, label, image, alt, emptyText }: MediaImageFieldProps) {
+  return (
+    <div className="my-3">
+      <FieldLabel>{label}</FieldLabel>
+      <ImageBox
+        name={mediaPath(field)}
+        fieldName={field}
+        src={image.src}
+        alt={alt}
+        emptyText={emptyText}
+        onPick={image.onPick}
+        onRemove={image.onRemove}
+        logPrefix="FormGameMedia: "
+      />
+      <FieldError message={form.errors[mediaPath(field)]} />
+    </div>
+  );
+}
+
 export function FormGameMedia({ onSuccess }: { onSuccess?: () => void } = {}) {
   const form = useDesignForm(true, onSuccess);
   const { working } = form;
@@ -132,35 +160,23 @@ export function FormGameMedia({ onSuccess }: { onSuccess?: () => void } = {}) {
       onSave={() => void form.save(mediaSave(removed), SHOWN)}
     >
       <SectionHeading>Branding &amp; Game Default Media</SectionHeading>
-      <div className="my-3">
-        <FieldLabel>Background Image</FieldLabel>
-        <ImageBox
-          name={mediaPath("backgroundImage")}
-          fieldName="backgroundImage"
-          src={background.src}
-          alt="Background preview"
-          emptyText="Click to upload a background image"
-          onPick={background.onPick}
-          onRemove={background.onRemove}
-          logPrefix="FormGameMedia: "
-        />
-        <FieldError message={form.errors[mediaPath("backgroundImage")]} />
-      </div>
+      <MediaImageField
+        form={form}
+        field="backgroundImage"
+        label="Background Image"
+        image={background}
+        alt="Background preview"
+        emptyText="Click to upload a background image"
+      />
       <Slider form={form} field="backgroundImageOpacity" />
-      <div className="my-3">
-        <FieldLabel>Logo Image</FieldLabel>
-        <ImageBox
-          name={mediaPath("logoImage")}
-          fieldName="logoImage"
-          src={logo.src}
-          alt="Logo preview"
-          emptyText="Click to upload logo image"
-          onPick={logo.onPick}
-          onRemove={logo.onRemove}
-          logPrefix="FormGameMedia: "
-        />
-        <FieldError message={form.errors[mediaPath("logoImage")]} />
-      </div>
+      <MediaImageField
+        form={form}
+        field="logoImage"
+        label="Logo Image"
+        image={logo}
+        alt="Logo preview"
+        emptyText="Click to upload logo image"
+      />
       <Slider form={form} field="logoImageOpacity" />
       <div className="my-3">
         <FieldLabel htmlFor={positionId}>Logo Image Position</FieldLabel>
