@@ -6,7 +6,7 @@ import { FormInput } from "../../ui/FormInput";
 import { FormSelect, type Selection } from "../../ui/FormSelect";
 import { DesignFrame, FieldLabel, SectionHeading } from "./DesignFrame";
 import { ImageBox, pendingRemovals, useImagePreview } from "./ImageBox";
-import type { DesignSave } from "./saveFlow";
+import { storedIdentityRecord, type DesignSave } from "./saveFlow";
 import { displayConfigSchema, type CheckedDisplay } from "./schemas";
 import { SlideEditor } from "./SlideEditor";
 import { useDesignForm } from "./useDesignForm";
@@ -41,13 +41,7 @@ function displayConfigSave(removed: readonly string[]): DesignSave<Checked> {
       displays: mergeDisplays(stored.displays, checked.data.displays),
       media: objectOf<Record<string, unknown>>(working.data.media),
     }),
-    record: (stored, w) => ({
-      id: stored?.id ?? w.id,
-      snowflake: stored?.snowflake || w.snowflake,
-      name: w.name,
-      description: w.description,
-      roster: w.roster,
-    }),
+    record: storedIdentityRecord,
     logStoreError: true,
     async afterSave(saved) {
       const stillUsed = (saved.data?.displays ?? []).flatMap((d) => [d?.titleImage, d?.backgroundImage]);

@@ -1,6 +1,6 @@
 import { FormInput } from "../../ui/FormInput";
 import { DesignFrame, SectionHeading } from "./DesignFrame";
-import type { DesignSave } from "./saveFlow";
+import { workingRecord, type DesignSave } from "./saveFlow";
 import { layoutSchema } from "./schemas";
 import { useDesignForm } from "./useDesignForm";
 import { objectOf } from "./workingCopy";
@@ -26,7 +26,7 @@ export const layoutSave: DesignSave = {
       placement: { ...objectOf(stored.placement), ...objectOf(data.placement) },
     };
   },
-  record: (_stored, w) => ({ id: w.id, snowflake: w.snowflake, name: w.name, description: w.description, roster: w.roster }),
+  record: workingRecord,
 };
 
 /** A stored padding as the field shows it: missing, empty or a stored 0 show an empty field. */

@@ -3,7 +3,7 @@ import { useId, useState } from "react";
 import { removeImageFile, uploadImageFile } from "../../images/imageFiles";
 import { DesignFrame, FieldError, FieldLabel, SectionHeading } from "./DesignFrame";
 import { ImageBox, pendingRemovals, useImagePreview } from "./ImageBox";
-import type { DesignSave } from "./saveFlow";
+import { storedIdentityRecord, type DesignSave } from "./saveFlow";
 import { mediaSchema } from "./schemas";
 import { useDesignForm, type DesignForm } from "./useDesignForm";
 import { objectOf } from "./workingCopy";
@@ -43,13 +43,7 @@ function mediaSave(removed: readonly string[]): DesignSave {
   return {
     schema: mediaSchema,
     merge: (stored, working) => ({ ...stored, media: objectOf<Record<string, unknown>>(working.data.media) }),
-    record: (stored, w) => ({
-      id: stored?.id ?? w.id,
-      snowflake: stored?.snowflake || w.snowflake,
-      name: w.name,
-      description: w.description,
-      roster: w.roster,
-    }),
+    record: storedIdentityRecord,
     logStoreError: true,
     successLog: "Update successful, closing form...",
     async afterSave(saved) {

@@ -4,7 +4,7 @@ import { FormInput } from "../../ui/FormInput";
 import { FormSelect } from "../../ui/FormSelect";
 import { ColorPicker } from "./ColorPicker";
 import { DesignFrame, FieldLabel, SectionHeading } from "./DesignFrame";
-import type { DesignSave } from "./saveFlow";
+import { workingRecord, type DesignSave } from "./saveFlow";
 import { stylesSchema } from "./schemas";
 import {
   colorFields,
@@ -31,7 +31,7 @@ export const stylesSave: DesignSave = {
     next.placement = { ...objectOf(stored.placement), ...objectOf(data.placement) };
     return next;
   },
-  record: (_stored, w) => ({ id: w.id, snowflake: w.snowflake, name: w.name, description: w.description, roster: w.roster }),
+  record: workingRecord,
 };
 
 const SHOWN = new Set<string>();

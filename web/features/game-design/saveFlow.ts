@@ -24,6 +24,24 @@ export interface DesignSave<Checked = unknown> {
   afterSave?(saved: Partial<Game>): Promise<void> | void;
 }
 
+type RecordFields = ReturnType<DesignSave["record"]>;
+
+/** The record's fields as the working copy holds them. */
+export const workingRecord = (_stored: Game | undefined, w: WorkingGame): RecordFields => ({
+  id: w.id,
+  snowflake: w.snowflake,
+  name: w.name,
+  description: w.description,
+  roster: w.roster,
+});
+
+/** The working copy's fields under the stored record's id and snowflake, where it has them. */
+export const storedIdentityRecord = (stored: Game | undefined, w: WorkingGame): RecordFields => ({
+  ...workingRecord(stored, w),
+  id: stored?.id ?? w.id,
+  snowflake: stored?.snowflake || w.snowflake,
+});
+
 export class SaveFailure extends Error {}
 
 /** "data.displays[2].rows" for the path ["data", "displays", 2, "rows"]. */
