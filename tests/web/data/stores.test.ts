@@ -228,3 +228,42 @@ describe("record stores: failure", () => {
     expect(useGameStore.getState().error).toBeNull();
   });
 });
+
+describe("record stores: a create beside a full read", () => {
+  type Row = { id: number };
+  const cases: [string, () => Row[], () => Promise<unknown>, () => Promise<Row>][] = [
+    ["createGame", () => useGameStore.getState().games, () => useGameStore.getState().fetchGames(),
+      () => useGameStore.getState().createGame({ name: "Charlie" })],
+    ["createPlayer", () => usePlayerStore.getState().players, () => usePlayerStore.getState().fetchPlayers(),
+      () => usePlayerStore.getState().createPlayer({ name: "Cy" })],
+    ["createRoster", () => useRosterStore.getState().rosters, () => useRosterStore.getState().fetchRosters(),
+      () => useRosterStore.getState().createRoster({ name: "New", allow: [] })],
+    ["createScore", () => useScoreStore.getState().scores, () => useScoreStore.getState().fetchScores(),
+      () => useScoreStore.getState().createScore({ game: "g1", player: "p2", unit_id: 1, unit_type: "score", datum: 5 })],
+  ];
+
+  test.each(cases)("%s: a read that saw the new row and landed first leaves it listed once", async (_name, list, fetch, create) => {
+    // The full read waits for the insert and lands before the create goes on to append.
+    let inserted!: () => void;
+    const insertDone = new Promise<void>((resolve) => (inserted = resolve));
+    let reading: Promise<unknown> = Promise.resolve();
+    bridge.handle("plugin:sql|select", async (args, builtIn) => {
+      if (/\blimit\b/i.test(String(args.query))) await insertDone;
+      return builtIn(args);
+    });
+    bridge.handle("plugin:sql|execute", async (args, builtIn) => {
+      const answer = builtIn(args);
+      inserted();
+      await reading;
+      return answer;
+    });
+    reading = fetch();
+    const created = await create();
+    const shown = list();
+    expect(shown.filter((row) => row.id === created.id)).toEqual([created]);
+    expect(shown.find((row) => row.id === created.id)).toBe(created);
+    // Nothing else moved: the list is what a quiet full read gives.
+    await fetch();
+    expect(shown.map((row) => row.id)).toEqual(list().map((row) => row.id));
+  });
+});

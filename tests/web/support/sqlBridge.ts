@@ -43,7 +43,8 @@ export const MIGRATION_SQL = readFileSync(
 export const MAIN_DB = "sqlite:plexad.db";
 
 export type Args = Record<string, unknown>;
-export type Answer = (args: Args) => unknown | Promise<unknown>;
+/** `builtIn` answers the call as the bridge would without the handler (to delay or wrap it). */
+export type Answer = (args: Args, builtIn: (args: Args) => unknown) => unknown | Promise<unknown>;
 
 export interface BridgeCall {
   cmd: string;
@@ -82,7 +83,10 @@ export interface TestBridge {
   readonly emitted: { event: string; payload: unknown }[];
   /** Makes matching calls of `cmd` reject with `text` (checked before any answer). */
   failOn(cmd: string, text: string, options?: FailOptions): void;
-  /** Answers `cmd` with `answer` (replacing the built-in one); a thrown text becomes the rejection. */
+  /**
+   * Answers `cmd` with `answer` (replacing the built-in one, which it gets as its second argument);
+   * a thrown text becomes the rejection.
+   */
   handle(cmd: string, answer: Answer): void;
   /** Delivers an event to this page as if another window had emitted it. */
   deliver(event: string, payload: unknown): void;
@@ -206,9 +210,13 @@ export function installTestBridge(options: BridgeOptions = {}): TestBridge {
       failure.left--;
       throw failure.text;
     }
-    const fn = handlers.get(cmd) ?? builtIn[cmd];
-    if (!fn) throw `unknown command ${cmd}`;
-    return fn(args);
+    const own = builtIn[cmd];
+    const answerBuiltIn = (a: Args): unknown => {
+      if (!own) throw `unknown command ${cmd}`;
+      return own(a, answerBuiltIn);
+    };
+    const fn = handlers.get(cmd);
+    return fn ? fn(args, answerBuiltIn) : answerBuiltIn(args);
   }
 
   window.__plexadromeIpc = {

@@ -3,6 +3,16 @@ import { errorText } from "../../lib/errorText";
 /** Rows that every list action asks for at most. */
 export const LIST_LIMIT = 1000;
 
+/**
+ * The list with a just-created record at its end. A full read running beside the create may have
+ * read the new row already and landed first; then the record takes that row's place instead, so
+ * that it is never listed twice.
+ */
+export function withCreated<T extends { id: number }>(list: T[], created: T): T[] {
+  if (!list.some((item) => item.id === created.id)) return [...list, created];
+  return list.map((item) => (item.id === created.id ? created : item));
+}
+
 interface ActionFailure<S> {
   /** Console text of a failure, "Failed to ..." */
   log: string;

@@ -1,7 +1,7 @@
 import { create } from "zustand";
 import { GameDao } from "../dao/gameDao";
 import type { Game } from "../types";
-import { LIST_LIMIT, storeAction } from "./common";
+import { LIST_LIMIT, storeAction, withCreated } from "./common";
 
 export interface GameStore {
   games: Game[];
@@ -39,7 +39,7 @@ export const useGameStore = create<GameStore>()((set, get) => ({
   createGame: (record) =>
     storeAction(set, { log: "Failed to create game:", fallback: "Failed to create game", passOn: true }, async () => {
       const game = await GameDao.addGame(record);
-      set((s) => ({ games: [...s.games, game], error: null }));
+      set((s) => ({ games: withCreated(s.games, game), error: null }));
       return game;
     }),
 

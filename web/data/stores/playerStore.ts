@@ -1,7 +1,7 @@
 import { create } from "zustand";
 import { PlayerDao } from "../dao/playerDao";
 import type { Player } from "../types";
-import { LIST_LIMIT, storeAction } from "./common";
+import { LIST_LIMIT, storeAction, withCreated } from "./common";
 
 export interface PlayerStore {
   players: Player[];
@@ -34,7 +34,7 @@ export const usePlayerStore = create<PlayerStore>()((set) => ({
   createPlayer: (record) =>
     storeAction(set, { log: "Failed to create player:", fallback: "Failed to create player", passOn: true }, async () => {
       const player = await PlayerDao.addPlayer(record);
-      set((s) => ({ players: [...s.players, player], error: null }));
+      set((s) => ({ players: withCreated(s.players, player), error: null }));
       return player;
     }),
 

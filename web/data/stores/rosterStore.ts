@@ -1,7 +1,7 @@
 import { create } from "zustand";
 import { RosterDao } from "../dao/rosterDao";
 import type { Roster } from "../types";
-import { LIST_LIMIT, storeAction } from "./common";
+import { LIST_LIMIT, storeAction, withCreated } from "./common";
 
 export interface RosterStore {
   rosters: Roster[];
@@ -34,7 +34,7 @@ export const useRosterStore = create<RosterStore>()((set) => ({
   createRoster: (record) =>
     storeAction(set, { log: "Failed to create roster:", fallback: "Failed to create roster", passOn: true }, async () => {
       const roster = await RosterDao.addRoster(record);
-      set((s) => ({ rosters: [...s.rosters, roster], error: null }));
+      set((s) => ({ rosters: withCreated(s.rosters, roster), error: null }));
       return roster;
     }),
 

@@ -2,7 +2,7 @@ import { create, type StoreApi } from "zustand";
 import { emit } from "../../shell/ipc";
 import { ScoreDao, type ScoreInput } from "../dao/scoreDao";
 import type { Score, ScoreUpdatedEvent } from "../types";
-import { LIST_LIMIT, storeAction } from "./common";
+import { LIST_LIMIT, storeAction, withCreated } from "./common";
 import { showSavedScore, syncGameScores } from "./gameScoreLists";
 
 export interface ScoreStore {
@@ -112,7 +112,7 @@ export const useScoreStore = create<ScoreStore>()((set, get) => ({
       const score = await ScoreDao.addScore(record);
       const game = String(score.game);
       // Computed from the current state: several saves run at once and each keeps its score.
-      await syncGameScores(game, listAccess(game, set, get, (s) => ({ scores: [...s.scores, score] })));
+      await syncGameScores(game, listAccess(game, set, get, (s) => ({ scores: withCreated(s.scores, score) })));
       announce(score);
       return score;
     }),
