@@ -22,6 +22,8 @@ using shell::Json;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSelect = "SELECT * FROM scores ORDER BY id LIMIT 1000";
+// A game's whole list at the scale a long event reaches.
+constexpr const char* kSelectLarge = "SELECT * FROM scores ORDER BY id LIMIT 100000";
 constexpr const char* kInsert =
     "INSERT INTO scores (snowflake, player, game, unit_id, unit_type, datum) VALUES (?, ?, ?, ?, ?, ?)";
 
@@ -43,22 +45,25 @@ void check(int rc, sqlite3* db) {
 struct Bare {
   sqlite3* db = nullptr;
   sqlite3_stmt* select = nullptr;
+  sqlite3_stmt* select_large = nullptr;
   sqlite3_stmt* insert = nullptr;
   explicit Bare(const fs::path& file) {
     check(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), db);
     sqlite3_busy_timeout(db, 5000);
     check(sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr), db);
     check(sqlite3_prepare_v3(db, kSelect, -1, SQLITE_PREPARE_PERSISTENT, &select, nullptr), db);
+    check(sqlite3_prepare_v3(db, kSelectLarge, -1, SQLITE_PREPARE_PERSISTENT, &select_large, nullptr), db);
     check(sqlite3_prepare_v3(db, kInsert, -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr), db);
   }
   ~Bare() {
     sqlite3_finalize(select);
+    sqlite3_finalize(select_large);
     sqlite3_finalize(insert);
     sqlite3_close_v2(db);
   }
 
   // Reads every value out, as a caller of the C API must to use the rows.
-  std::size_t select_all() {
+  std::size_t select_all(sqlite3_stmt* select) {
     using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
     std::vector<std::vector<Value>> rows;
     int rc;
@@ -83,6 +88,13 @@ struct Bare {
     return rows.size();
   }
 
+  // Rows for the large select, in one transaction: the list is the subject, not the commits.
+  void seed(int n) {
+    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+    for (int i = 0; i < n; ++i) insert_row(-100000 - i);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+  }
+
   void insert_row(int i) {
     const std::string snowflake = std::to_string(1000000 + i);
     sqlite3_bind_text(insert, 1, snowflake.c_str(), -1, SQLITE_TRANSIENT);
@@ -97,8 +109,8 @@ struct Bare {
   }
 };
 
-std::string select_args() {
-  Json a = {{"db", "sqlite:plexad.db"}, {"query", kSelect}, {"values", Json::array()}};
+std::string select_args(const char* query = kSelect) {
+  Json a = {{"db", "sqlite:plexad.db"}, {"query", query}, {"values", Json::array()}};
   return a.dump();
 }
 
@@ -131,25 +143,43 @@ int main() {
   Bare bare(file);
   for (int i = 0; i < 1000; ++i) bare.insert_row(-1 - i);  // the rows both selects read
 
-  constexpr int kSelectRuns = 31, kInsertRuns = 5, kRows = 1000;
-  std::vector<double> sel_value, sel_envelope, sel_bare, sel_dump, ins_plugin, ins_bare;
-  std::size_t bytes = 0;
-  for (int r = 0; r < kSelectRuns; ++r) {
-    // The operation code alone: argument text parsed, rows answered as a JSON value.
-    auto t = Clock::now();
-    Json rows = sql.call("select", shell::Payload(Json::parse(select_args())), dir);
-    sel_value.push_back(ms_since(t));
-    t = Clock::now();
-    std::string text = shell::ok_envelope(rows);
-    sel_dump.push_back(ms_since(t));
-    // The whole call as a page sees it, envelope text included.
-    t = Clock::now();
-    bytes = plugin_call(sql, "select", select_args(), dir).size();
-    sel_envelope.push_back(ms_since(t));
-    t = Clock::now();
-    if (bare.select_all() != kRows || rows.size() != kRows) return 1;
-    sel_bare.push_back(ms_since(t));
-  }
+  // One select measured three ways, alternating with the C API: the operation's value; that
+  // value then written as envelope text (the reply path before rows were written as text); the
+  // page's envelope as the plugin now writes it, rows straight from the statement.
+  struct SelectFigures {
+    std::vector<double> value, value_then_text, envelope, bare;
+    std::size_t bytes = 0;
+  };
+  auto measure_select = [&](const char* query, sqlite3_stmt* bare_stmt, std::size_t rows_expected, int runs) {
+    SelectFigures f;
+    for (int r = 0; r < runs; ++r) {
+      auto t = Clock::now();
+      Json rows = sql.call("select", shell::Payload(Json::parse(select_args(query))), dir);
+      f.value.push_back(ms_since(t));
+      const std::string old_text = shell::ok_envelope(rows);
+      f.value_then_text.push_back(ms_since(t));
+      t = Clock::now();
+      const std::string text = plugin_call(sql, "select", select_args(query), dir);
+      f.envelope.push_back(ms_since(t));
+      f.bytes = text.size();
+      // Both paths must answer the same text, or the comparison means nothing.
+      if (text != old_text || rows.size() != rows_expected) {
+        std::fprintf(stderr, "the two select paths differ\n");
+        std::exit(1);
+      }
+      t = Clock::now();
+      if (bare.select_all(bare_stmt) != rows_expected) std::exit(1);
+      f.bare.push_back(ms_since(t));
+    }
+    return f;
+  };
+
+  constexpr int kSelectRuns = 31, kLargeRuns = 7, kInsertRuns = 5, kRows = 1000, kLargeRows = 100000;
+  const SelectFigures small = measure_select(kSelect, bare.select, kRows, kSelectRuns);
+  bare.seed(kLargeRows - kRows);
+  const SelectFigures large = measure_select(kSelectLarge, bare.select_large, kLargeRows, kLargeRuns);
+
+  std::vector<double> ins_plugin, ins_bare;
   int next = 0;
   for (int r = 0; r < kInsertRuns; ++r) {
     auto t = Clock::now();
@@ -166,16 +196,23 @@ int main() {
     ins_bare.push_back(ms_since(t));
   }
 
-  const double sv = median(sel_value), se = median(sel_envelope), sd = median(sel_dump), sb = median(sel_bare);
-  const double ip = median(ins_plugin), ib = median(ins_bare);
   std::printf("SQLite %s, file %s\n", sqlite3_libversion(), file.c_str());
-  std::printf("%-44s %10s %10s %7s\n", "case (median)", "plugin ms", "C API ms", "ratio");
-  std::printf("%-44s %10.3f %10.3f %6.2fx   (%d runs)\n", "select 1000 score rows, JSON value out", sv, sb, sv / sb,
-              kSelectRuns);
-  std::printf("%-44s %10.3f %10.3f %6.2fx   (answer %zu bytes; envelope text alone %.3f ms)\n",
-              "select 1000 score rows, envelope text out", se, sb, se / sb, bytes, sd);
-  std::printf("%-44s %10.3f %10.3f %6.2fx   (%d runs, envelope text out)\n", "insert 1000 rows, one call each", ip, ib,
-              ip / ib, kInsertRuns);
+  std::printf("%-52s %10s %10s %7s\n", "case (median)", "plugin ms", "C API ms", "ratio");
+  auto report = [](const char* what, const std::vector<double>& plugin, const std::vector<double>& base,
+                   const char* note) {
+    const double p = median(plugin), b = median(base);
+    std::printf("%-52s %10.3f %10.3f %6.2fx   %s\n", what, p, b, p / b, note);
+  };
+  for (const auto* f : {&small, &large}) {
+    const bool is_small = f == &small;
+    const std::string n = is_small ? "1000" : "100,000";
+    const std::string runs = "(" + std::to_string(is_small ? kSelectRuns : kLargeRuns) + " runs)";
+    const std::string size = "(answer " + std::to_string(f->bytes) + " bytes)";
+    report(("select " + n + " score rows, JSON value out").c_str(), f->value, f->bare, runs.c_str());
+    report(("select " + n + " rows, value then envelope text").c_str(), f->value_then_text, f->bare, "");
+    report(("select " + n + " rows, envelope text out").c_str(), f->envelope, f->bare, size.c_str());
+  }
+  report("insert 1000 rows, one call each", ins_plugin, ins_bare, "(5 runs, envelope text out)");
 
   sql.close_all();
   std::error_code ec;

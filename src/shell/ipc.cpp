@@ -5,8 +5,15 @@ namespace shell {
 std::string ok_envelope(const Json& value) {
   // Written around the value's own text: copying a large answer into a wrapper object first
   // would cost as much as the answer itself.
-  std::string out = R"({"ok":true,"value":)";
-  out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return ok_envelope_text(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+std::string ok_envelope_text(std::string_view value_text) {
+  constexpr std::string_view head = R"({"ok":true,"value":)";
+  std::string out;
+  out.reserve(head.size() + value_text.size() + 1);
+  out += head;
+  out += value_text;
   out += '}';
   return out;
 }
@@ -21,6 +28,11 @@ std::string error_envelope(const std::string& error) {
 void Reply::resolve(Json value) {
   if (done_.exchange(true)) return;
   deliver(ok_envelope(value));
+}
+
+void Reply::resolve_text(std::string_view value_text) {
+  if (done_.exchange(true)) return;
+  deliver(ok_envelope_text(value_text));
 }
 
 void Reply::reject(std::string error) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -22,6 +23,9 @@ class Reply {
  public:
   virtual ~Reply() = default;
   void resolve(Json value);
+  // The same with the value already written as JSON text (see json_text.hpp); the text goes
+  // to the page as it stands, so only writers that produce valid JSON may call it.
+  void resolve_text(std::string_view value_text);
   void reject(std::string error);
   bool settled() const { return done_.load(); }
 
@@ -63,6 +67,7 @@ struct CommandRequest {
 
 // Envelope texts, shared by every reply implementation.
 std::string ok_envelope(const Json& value);
+std::string ok_envelope_text(std::string_view value_text);
 std::string error_envelope(const std::string& error);
 
 }  // namespace shell

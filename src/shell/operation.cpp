@@ -19,7 +19,11 @@ std::string failure_text(const std::string& failed, const std::string& name) {
 
 void settle(const Operation& entry, CommandRequest& req, const std::string& failed) {
   try {
-    req.reply->resolve(entry.body(req));
+    if (entry.text_body) {
+      req.reply->resolve_text(entry.text_body(req));
+    } else {
+      req.reply->resolve(entry.body(req));
+    }
   } catch (const std::exception& e) {
     req.reply->reject(e.what());
   } catch (...) {

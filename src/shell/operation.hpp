@@ -24,6 +24,9 @@ struct Operation {
   std::string name;
   std::function<Json(CommandRequest&)> body;
   RunsOn thread = RunsOn::worker;
+  // Set instead of `body` by an operation that writes its answer's JSON text itself: a large
+  // answer never built as a value first. The same rules for arguments and throws.
+  std::function<std::string(CommandRequest&)> text_body = {};
 };
 using OperationTable = std::vector<Operation>;
 

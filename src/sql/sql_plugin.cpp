@@ -12,13 +12,18 @@ namespace {
 
 shell::OperationTable sql_operations(const std::shared_ptr<SqlService>& service) {
   shell::OperationTable table;
-  for (const char* op : {"load", "select", "execute", "close"}) {
+  for (const char* op : {"load", "execute", "close"}) {
     table.push_back({op,
                      [service, op](shell::CommandRequest& r) -> shell::Json {
                        return service->call(op, r.payload, r.app->app_data_dir());
                      },
                      shell::RunsOn::worker});
   }
+  // A select's rows are written as text straight from the statement: a list of 100,000 rows
+  // would otherwise be built as one value per cell first.
+  table.push_back({"select", {}, shell::RunsOn::worker, [service](shell::CommandRequest& r) {
+                     return service->call_text("select", r.payload, r.app->app_data_dir());
+                   }});
   return table;
 }
 

@@ -52,26 +52,6 @@ void bind_value(sqlite3_stmt* stmt, int index, const Json& v) {
   if (rc != SQLITE_OK) throw last_error(sqlite3_db_handle(stmt));
 }
 
-Json column_value(sqlite3_stmt* stmt, int i) {
-  switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER: return Json(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT: return Json(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT: {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-      return Json(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
-    }
-    case SQLITE_BLOB: {
-      const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, i));
-      const int n = sqlite3_column_bytes(stmt, i);
-      Json bytes = Json::array();
-      bytes.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(n));
-      for (int k = 0; k < n; ++k) bytes.push_back(p[k]);
-      return bytes;
-    }
-    default: return Json();
-  }
-}
-
 bool only_blanks(std::string_view s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
 
 std::string count_mismatch(std::size_t needed, std::size_t given, bool exact) {
@@ -110,14 +90,12 @@ class CallSavepoint {
   bool open_ = false;
 };
 
-// Runs every statement of `query` in order, binding `values` across them. Collects the rows
-// when `rows` is set, each as an object or as the list of its values; answers them, or
-// [rowsAffected, lastInsertId].
-Json run_query(Connection& conn, const std::string& query, const Json& values, bool rows, RowShape shape) {
+// Runs every statement of `query` in order, binding `values` across them. Hands the rows to
+// `rows` when there is one; answers [rowsAffected, lastInsertId].
+Json run_query(Connection& conn, const std::string& query, const Json& values, RowSink* rows) {
   sqlite3* db = conn.handle();
   CallSavepoint savepoint(db);
   bool own_transaction = false;
-  Json out = Json::array();
   std::int64_t changed = 0;
   std::size_t pos = 0;
   std::size_t next_value = 0;
@@ -146,44 +124,12 @@ Json run_query(Connection& conn, const std::string& query, const Json& values, b
     next_value += params;
 
     const auto total_before = sqlite3_total_changes64(db);
-    std::vector<std::string> names;
-    bool unique_names = true;
-    if (rows) {
-      const int n = sqlite3_column_count(stmt);
-      names.reserve(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i) {
-        const char* name = sqlite3_column_name(stmt, i);
-        names.emplace_back(name ? name : "");
-      }
-      std::vector<std::string_view> sorted(names.begin(), names.end());
-      std::sort(sorted.begin(), sorted.end());
-      unique_names = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
-    }
+    if (rows) rows->start_statement(stmt);
     for (;;) {
       const int rc = sqlite3_step(stmt);
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) throw conn.error();
-      if (!rows) continue;
-      if (shape == RowShape::Arrays) {
-        Json list = Json::array();
-        auto& items = list.get_ref<Json::array_t&>();
-        items.reserve(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i) items.push_back(column_value(stmt, static_cast<int>(i)));
-        out.push_back(std::move(list));
-        continue;
-      }
-      Json row = Json::object();
-      if (unique_names) {
-        // Appending skips the key search of operator[]; names were checked for duplicates once.
-        auto& obj = row.get_ref<Json::object_t&>();
-        obj.reserve(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i)
-          obj.emplace_back(names[i], column_value(stmt, static_cast<int>(i)));
-      } else {
-        // A repeated name keeps its first position and the last column's value.
-        for (std::size_t i = 0; i < names.size(); ++i) row[names[i]] = column_value(stmt, static_cast<int>(i));
-      }
-      out.push_back(std::move(row));
+      if (rows) rows->add_row(stmt);
     }
     // sqlite3_changes keeps the count of the last data-changing statement, so it only counts
     // when this statement changed something.
@@ -191,7 +137,6 @@ Json run_query(Connection& conn, const std::string& query, const Json& values, b
   }
   if (next_value != values.size()) throw SqlError(count_mismatch(next_value, values.size(), true));
   savepoint.release();
-  if (rows) return out;
   return Json::array({changed, static_cast<std::int64_t>(sqlite3_last_insert_rowid(db))});
 }
 
@@ -211,24 +156,58 @@ RowShape SqlService::row_shape(const shell::Payload& args) {
   throw SqlError("unknown row shape " + *shape + ", expected objects or arrays");
 }
 
+// The arguments of select and execute, read in the order a refusal names the first bad one.
+struct SqlService::StatementArgs {
+  std::string db;
+  std::string query;
+  Json values;
+  RowShape shape = RowShape::Objects;
+};
+
+SqlService::StatementArgs SqlService::statement_args(std::string_view op, const shell::Payload& args) {
+  using shell::read_command_arg;
+  StatementArgs out;
+  out.db = read_command_arg<std::string>(args, op, "db");
+  out.query = read_command_arg<std::string>(args, op, "query");
+  out.values = std::move(read_command_arg<shell::JsonArray>(args, op, "values").value);
+  if (op == "select") out.shape = row_shape(args);
+  return out;
+}
+
 Json SqlService::call(std::string_view op, const shell::Payload& args, const std::optional<fs::path>& data_dir) {
   using shell::read_command_arg;
   if (shut_down_.load()) throw SqlError("the SQL plugin has shut down");
   if (op == "load") return load(read_command_arg<std::string>(args, op, "db"), data_dir);
-  if (op == "select" || op == "execute") {
-    auto db = read_command_arg<std::string>(args, op, "db");
-    auto query = read_command_arg<std::string>(args, op, "query");
-    auto values = read_command_arg<shell::JsonArray>(args, op, "values");
-    return run_statement(db, query, values.value, op == "select", op == "select" ? row_shape(args) : RowShape::Objects);
+  if (op == "select") {
+    const auto a = statement_args(op, args);
+    JsonRows rows(a.shape);
+    run_statement(a.db, a.query, a.values, &rows);
+    return rows.take();
+  }
+  if (op == "execute") {
+    const auto a = statement_args(op, args);
+    return run_statement(a.db, a.query, a.values, nullptr);
   }
   if (op == "close") return close(read_command_arg<std::optional<std::string>>(args, op, "db"));
   throw SqlError("unknown operation " + std::string(op));
 }
 
+std::string SqlService::call_text(std::string_view op, const shell::Payload& args,
+                                  const std::optional<fs::path>& data_dir) {
+  if (op != "select") return call(op, args, data_dir).dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (shut_down_.load()) throw SqlError("the SQL plugin has shut down");
+  const auto a = statement_args(op, args);
+  std::string text;
+  TextRows rows(a.shape, text);
+  run_statement(a.db, a.query, a.values, &rows);
+  rows.finish();
+  return text;
+}
+
 std::string SqlService::call_envelope(std::string_view op, const shell::Payload& args,
                                       const std::optional<fs::path>& data_dir) {
   try {
-    return shell::ok_envelope(call(op, args, data_dir));
+    return shell::ok_envelope_text(call_text(op, args, data_dir));
   } catch (const std::exception& e) {
     return shell::error_envelope(e.what());
   } catch (...) {
@@ -278,13 +257,12 @@ Json SqlService::load(const std::string& db, const std::optional<fs::path>& data
   return db;
 }
 
-Json SqlService::run_statement(const std::string& db, const std::string& query, const Json& values, bool rows,
-                               RowShape shape) {
+Json SqlService::run_statement(const std::string& db, const std::string& query, const Json& values, RowSink* rows) {
   std::shared_lock lock(databases_mutex_);
   auto it = open_.find(db);
   if (it == open_.end()) throw SqlError("database " + db + " not loaded");
   Lease conn = it->second->acquire();
-  return run_query(*conn, query, values, rows, shape);
+  return run_query(*conn, query, values, rows);
 }
 
 Json SqlService::close(const std::optional<std::string>& db, bool interrupt) {

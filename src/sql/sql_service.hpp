@@ -13,15 +13,13 @@
 #include "shell/ipc.hpp"
 #include "shell/json.hpp"
 #include "sql/pool.hpp"
+#include "sql/rows.hpp"
 #include "sql/schema.hpp"
 
 namespace sql {
 
 // The file name of a "sqlite:<bare file name>" connection string; nullopt for anything else.
 std::optional<std::string> database_file_name(std::string_view db);
-
-// How select answers each row: an object keyed by column name, or the list of its values.
-enum class RowShape { Objects, Arrays };
 
 // The SQL plugin's state and its four operations, callable from any thread. The plugin runs
 // every call as a runtime task; tests and benchmarks may call it directly.
@@ -36,6 +34,11 @@ class SqlService {
   shell::Json call(std::string_view operation, const shell::Payload& args,
                    const std::optional<std::filesystem::path>& data_dir);
 
+  // The same value written as JSON text; select writes its rows straight from the statement,
+  // with no value built per cell. Throws as `call` does.
+  std::string call_text(std::string_view operation, const shell::Payload& args,
+                        const std::optional<std::filesystem::path>& data_dir);
+
   // The same, answered as the page's envelope text; never throws.
   std::string call_envelope(std::string_view operation, const shell::Payload& args,
                             const std::optional<std::filesystem::path>& data_dir);
@@ -49,9 +52,10 @@ class SqlService {
 
  private:
   shell::Json load(const std::string& db, const std::optional<std::filesystem::path>& data_dir);
+  struct StatementArgs;
+  static StatementArgs statement_args(std::string_view op, const shell::Payload& args);
   static RowShape row_shape(const shell::Payload& args);
-  shell::Json run_statement(const std::string& db, const std::string& query, const shell::Json& values, bool rows,
-                            RowShape shape);
+  shell::Json run_statement(const std::string& db, const std::string& query, const shell::Json& values, RowSink* rows);
   shell::Json close(const std::optional<std::string>& db, bool interrupt = false);
 
   PoolSettings settings_;
