@@ -178,10 +178,15 @@ TEST_F(LoadTest, ConcurrentLoadsMigrateOnceAndNoneAnswersEarly) {
     call_async("load", {{"db", "sqlite:plexad.db"}}, [&](std::string env) {
       RawDb db(db_file(), SQLITE_OPEN_READONLY);
       std::string row = db.scalar("SELECT success || '/' || (execution_time > 0) FROM " + kTable);
-      std::lock_guard lock(m);
-      answers.push_back(parse_envelope(env));
-      seen_at_answer.push_back(row);
-      if (answers.size() == kLoads) all.set_value();
+      bool last = false;
+      {
+        std::lock_guard lock(m);
+        answers.push_back(parse_envelope(env));
+        seen_at_answer.push_back(row);
+        last = answers.size() == kLoads;
+      }
+      // Outside the lock: once told, the test returns and its mutex is gone.
+      if (last) all.set_value();
     });
   }
   ASSERT_EQ(all.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
