@@ -143,15 +143,22 @@ int main() {
   Bare bare(file);
   for (int i = 0; i < 1000; ++i) bare.insert_row(-1 - i);  // the rows both selects read
 
-  // One select measured three ways, alternating with the C API: the operation's value; that
-  // value then written as envelope text (the reply path before rows were written as text); the
-  // page's envelope as the plugin now writes it, rows straight from the statement.
+  // One select measured three ways: the operation's value; that value then written as envelope
+  // text (the reply path before rows were written as text); the page's envelope as the plugin
+  // now writes it, rows straight from the statement. The C API runs first, on a heap that no
+  // large answer has been through yet: its figures then do not depend on the plugin's.
   struct SelectFigures {
     std::vector<double> value, value_then_text, envelope, bare;
     std::size_t bytes = 0;
   };
-  auto measure_select = [&](const char* query, sqlite3_stmt* bare_stmt, std::size_t rows_expected, int runs) {
-    SelectFigures f;
+  auto measure_bare = [&](SelectFigures& f, sqlite3_stmt* stmt, std::size_t rows_expected, int runs) {
+    for (int r = 0; r < runs; ++r) {
+      const auto t = Clock::now();
+      if (bare.select_all(stmt) != rows_expected) std::exit(1);
+      f.bare.push_back(ms_since(t));
+    }
+  };
+  auto measure_plugin = [&](SelectFigures& f, const char* query, std::size_t rows_expected, int runs) {
     for (int r = 0; r < runs; ++r) {
       auto t = Clock::now();
       Json rows = sql.call("select", shell::Payload(Json::parse(select_args(query))), dir);
@@ -167,17 +174,16 @@ int main() {
         std::fprintf(stderr, "the two select paths differ\n");
         std::exit(1);
       }
-      t = Clock::now();
-      if (bare.select_all(bare_stmt) != rows_expected) std::exit(1);
-      f.bare.push_back(ms_since(t));
     }
-    return f;
   };
 
   constexpr int kSelectRuns = 31, kLargeRuns = 7, kInsertRuns = 5, kRows = 1000, kLargeRows = 100000;
-  const SelectFigures small = measure_select(kSelect, bare.select, kRows, kSelectRuns);
   bare.seed(kLargeRows - kRows);
-  const SelectFigures large = measure_select(kSelectLarge, bare.select_large, kLargeRows, kLargeRuns);
+  SelectFigures small, large;
+  measure_bare(small, bare.select, kRows, kSelectRuns);
+  measure_bare(large, bare.select_large, kLargeRows, kLargeRuns);
+  measure_plugin(small, kSelect, kRows, kSelectRuns);
+  measure_plugin(large, kSelectLarge, kLargeRows, kLargeRuns);
 
   std::vector<double> ins_plugin, ins_bare;
   int next = 0;

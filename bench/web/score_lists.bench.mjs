@@ -116,17 +116,6 @@ try {
         if (typeof a[0] === "string" && a[0].startsWith("Query: ")) window.__bench.queries.push(a[0]);
         log.apply(console, a);
       };
-      let seen = new Set();
-      store.subscribe((s) => {
-        const list = s.gameScores[game];
-        if (!list || list === window.__bench.lastList) return;
-        window.__bench.lastList = list;
-        // New rows are appended: look at the tail only.
-        for (let k = list.length - 1; k >= 0 && !seen.has(list[k].snowflake); k--) {
-          seen.add(list[k].snowflake);
-          window.__bench.rows.set(list[k].snowflake, now());
-        }
-      });
       window.__plexadromeIpc.subscribe((event, payload) => {
         const p = JSON.parse(payload);
         if (event === "score-updated" && p.gameId === game) {
@@ -143,7 +132,18 @@ try {
       const t = performance.now();
       await store.getState().fetchScoresByGame(game);
       const first = performance.now() - t;
-      seen = new Set(store.getState().gameScores[game].map((s) => s.snowflake));
+      // Watched from here on, so that the first read's time is the store's alone.
+      const seen = new Set(store.getState().gameScores[game].map((s) => s.snowflake));
+      store.subscribe((s) => {
+        const list = s.gameScores[game];
+        if (!list || list === window.__bench.lastList) return;
+        window.__bench.lastList = list;
+        // New rows are appended: look at the tail only.
+        for (let k = list.length - 1; k >= 0 && !seen.has(list[k].snowflake); k--) {
+          seen.add(list[k].snowflake);
+          window.__bench.rows.set(list[k].snowflake, now());
+        }
+      });
       return { first, n: store.getState().gameScores[game].length, error: store.getState().error };
     }, GAME);
     if (armed.n !== 100_000 || armed.error) throw new Error(`display ${i}: ${JSON.stringify(armed)}`);

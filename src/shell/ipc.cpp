@@ -8,14 +8,12 @@ std::string ok_envelope(const Json& value) {
   return ok_envelope_text(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-std::string ok_envelope_text(std::string_view value_text) {
-  constexpr std::string_view head = R"({"ok":true,"value":)";
-  std::string out;
-  out.reserve(head.size() + value_text.size() + 1);
-  out += head;
-  out += value_text;
-  out += '}';
-  return out;
+std::string ok_envelope_text(std::string value_text) {
+  // A large text usually has room to spare at its end: moving it up in place costs far less
+  // than a copy into fresh memory.
+  value_text.insert(0, R"({"ok":true,"value":)");
+  value_text += '}';
+  return value_text;
 }
 
 std::string error_envelope(const std::string& error) {
@@ -30,9 +28,9 @@ void Reply::resolve(Json value) {
   deliver(ok_envelope(value));
 }
 
-void Reply::resolve_text(std::string_view value_text) {
+void Reply::resolve_text(std::string value_text) {
   if (done_.exchange(true)) return;
-  deliver(ok_envelope_text(value_text));
+  deliver(ok_envelope_text(std::move(value_text)));
 }
 
 void Reply::reject(std::string error) {

@@ -25,7 +25,7 @@ class Reply {
   void resolve(Json value);
   // The same with the value already written as JSON text (see json_text.hpp); the text goes
   // to the page as it stands, so only writers that produce valid JSON may call it.
-  void resolve_text(std::string_view value_text);
+  void resolve_text(std::string value_text);
   void reject(std::string error);
   bool settled() const { return done_.load(); }
 
@@ -67,7 +67,8 @@ struct CommandRequest {
 
 // Envelope texts, shared by every reply implementation.
 std::string ok_envelope(const Json& value);
-std::string ok_envelope_text(std::string_view value_text);
+// The envelope around a value already written as JSON text, built in that text's own buffer.
+std::string ok_envelope_text(std::string value_text);
 std::string error_envelope(const std::string& error);
 
 }  // namespace shell

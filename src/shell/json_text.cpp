@@ -47,14 +47,27 @@ bool valid_utf8(std::string_view s) {
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
-  if (!valid_utf8(text)) {
+  // Most texts of an answer are plain printable ASCII: one scan, then one copy.
+  std::size_t plain = 0;
+  while (plain < text.size()) {
+    const auto c = static_cast<unsigned char>(text[plain]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+    ++plain;
+  }
+  if (plain == text.size()) {
+    out += '"';
+    out += text;
+    out += '"';
+    return;
+  }
+  if (!valid_utf8(text.substr(plain))) {
     // How the serializer replaces broken sequences is its own business: ask it.
     out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
     return;
   }
   out += '"';
   std::size_t run = 0;  // start of the characters not yet copied
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = plain; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(text, run, i - run);
