@@ -21,6 +21,7 @@
 #include "shell/app_handle.hpp"
 #include "shell/command_args.hpp"
 #include "shell/runtime.hpp"
+#include "shell/utf8.hpp"
 
 namespace fs = std::filesystem;
 
@@ -54,41 +55,14 @@ std::string os_error(int code) {
 std::string utf8_lossy(const std::string& bytes) {
   std::string out;
   out.reserve(bytes.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = s[i];
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xbf;
-    if (c < 0x80)
-      len = 1;
-    else if (c >= 0xc2 && c <= 0xdf)
-      len = 2;
-    else if (c >= 0xe0 && c <= 0xef) {
-      len = 3;
-      if (c == 0xe0) lo = 0xa0;
-      if (c == 0xed) hi = 0x9f;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      len = 4;
-      if (c == 0xf0) lo = 0x90;
-      if (c == 0xf4) hi = 0x8f;
-    }
-    // Replace the longest valid prefix of a broken sequence by one U+FFFD.
-    std::size_t good = len ? 1 : 0;
-    while (good && good < len && i + good < n) {
-      const unsigned char b = s[i + good];
-      const unsigned char l = good == 1 ? lo : 0x80, h = good == 1 ? hi : 0xbf;
-      if (b < l || b > h) break;
-      ++good;
-    }
-    if (len && good == len) {
-      out.append(bytes, i, len);
-      i += len;
-    } else {
+  for (std::size_t i = 0; i < bytes.size();) {
+    // A broken sequence's longest valid prefix becomes one U+FFFD.
+    const shell::Utf8Step step = shell::utf8_step(bytes, i);
+    if (step.whole)
+      out.append(bytes, i, step.length);
+    else
       out += "\xef\xbf\xbd";
-      i += good ? good : 1;
-    }
+    i += step.length;
   }
   return out;
 }
