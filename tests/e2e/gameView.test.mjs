@@ -58,6 +58,7 @@ function query(sql, ...args) {
   }
 }
 const gameData = (snowflake) => JSON.parse(query("select data from games where snowflake = ?", snowflake)[0].data);
+const byUnit = (rows) => [...rows].sort((a, b) => a.unit_id - b.unit_id);
 const scoreRows = (game) => query("select player, unit_id, unit_type, datum from scores where game = ? order by id", game);
 
 before(async () => {
@@ -342,7 +343,8 @@ test("score entry: messages for a missing value or player, two units saved as tw
   await fill(TIME, "1:30");
   await addScore();
   await formReset();
-  assert.deepEqual(scoreRows(NEON).slice(before.length), [
+  // The units' saves run at once: their rows may land in either order.
+  assert.deepEqual(byUnit(scoreRows(NEON).slice(before.length)), [
     { player: "6007", unit_id: POINTS, unit_type: "score", datum: 120 },
     { player: "6007", unit_id: TIME, unit_type: "time", datum: 90 },
   ]);
@@ -409,7 +411,7 @@ test("refused values write nothing to the file; after the correction each score 
   await addScore();
   await shows("Please enter a value for at least one unit");
   assert.deepEqual(
-    file().slice(before.length).map((r) => [r.player, r.unit_id, r.datum]),
+    byUnit(file().slice(before.length)).map((r) => [r.player, r.unit_id, r.datum]),
     [
       ["6008", POINTS, 50],
       ["6008", TIME, 135],
