@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "shell/command_args.hpp"
 #include "sql/errors.hpp"
