@@ -5,16 +5,14 @@ import { useRef, useState, type ChangeEvent, type ReactNode } from "react";
 import { useExperienceStore, type Player } from "../../data";
 import { uploadAvatarFromHeader } from "../../images/headerUpload";
 import { IconButton } from "../../ui/IconButton";
+import { menuItem, menuPanel } from "../../ui/menuStyles";
 import { getRecordType, getSelectedRecord, goBackToList, recordMenuModals } from "../../ui/records";
 
 const fallbackTitle = "PLEXADROME • High Scores Made Easy!";
 
 function MenuItem({ icon, children, onSelect }: { icon: ReactNode; children: ReactNode; onSelect: () => void }) {
   return (
-    <Menubar.Item
-      onSelect={onSelect}
-      className="flex cursor-pointer select-none items-center gap-3 rounded-md px-3 py-2 text-slate-100 outline-none data-[highlighted]:bg-slate-600"
-    >
+    <Menubar.Item onSelect={onSelect} className={menuItem}>
       <span className="text-slate-300">{icon}</span>
       {children}
     </Menubar.Item>
@@ -63,7 +61,7 @@ export function Header() {
                 <Menubar.Content
                   align="end"
                   sideOffset={8}
-                  className="z-[200] min-w-[150px] rounded-lg border border-slate-600 bg-slate-800 p-1 shadow-2xl"
+                  className={`${menuPanel} min-w-[150px]`}
                 >
                   <MenuItem icon={<Pencil size={16} />} onSelect={() => setExpModal(menu.edit)}>
                     Edit

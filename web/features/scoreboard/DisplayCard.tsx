@@ -3,6 +3,7 @@ import * as Menubar from "@radix-ui/react-menubar";
 import { AppWindow, Eye, Maximize, Menu, Pencil, Trash2 } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { useGameStore, type GameDisplay } from "../../data";
+import { menuItem, menuPanel } from "../../ui/menuStyles";
 import { editDisplay, openDisplayWindow, previewDisplay, showDisplayFullScreen } from "./cardActions";
 import { deletableDisplay, deleteDisplay } from "./displayList";
 import { DisplaySlide } from "./DisplaySlide";
@@ -22,8 +23,6 @@ const overlay = "absolute z-20 opacity-50 transition-opacity duration-200 hover:
 const squareButton =
   "inline-flex h-9 w-9 items-center justify-center rounded-md bg-slate-900/90 text-slate-100 shadow ring-1 ring-slate-500 " +
   "transition hover:bg-sky-700 hover:ring-sky-400 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-400";
-const menuItem =
-  "flex cursor-pointer select-none items-center gap-3 rounded-md px-3 py-2 text-slate-100 outline-none data-[highlighted]:bg-slate-600";
 
 function CardButton({ label, onPress, children }: { label: string; onPress: () => void; children: ReactNode }) {
   return (
@@ -111,7 +110,7 @@ export function DisplayCard({ game, height = 300, displayIndex = 0 }: DisplayCar
               <Menu size={18} aria-hidden="true" />
             </Menubar.Trigger>
             <Menubar.Portal>
-              <Menubar.Content align="end" sideOffset={6} className="z-[200] min-w-[140px] rounded-lg border border-slate-600 bg-slate-800 p-1 shadow-2xl">
+              <Menubar.Content align="end" sideOffset={6} className={`${menuPanel} min-w-[140px]`}>
                 <Menubar.Item className={menuItem} onSelect={() => editDisplay(snowflake, displayIndex)}>
                   <Pencil size={16} className="text-slate-300" aria-hidden="true" />
                   Edit

@@ -2,6 +2,7 @@ import * as Menubar from "@radix-ui/react-menubar";
 import { CirclePlus, Presentation, Table } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { useGameStore, type Game } from "../../data";
+import { menuItem, menuPanel } from "../../ui/menuStyles";
 import { ScrollBox } from "../../ui/ScrollBox";
 import { DisplayCard } from "./DisplayCard";
 import { addDisplay } from "./displayList";
@@ -16,8 +17,6 @@ export interface ViewGameLaunchProps {
 /** Every card wrapper is this tall; the card inside is this less its padding. */
 const WRAPPER_HEIGHT = "calc(50vh - 120px)";
 const WRAPPER_PADDING_PX = 16;
-const menuItem =
-  "flex cursor-pointer select-none items-center gap-3 rounded-md px-3 py-2 text-slate-100 outline-none data-[highlighted]:bg-slate-600";
 
 /** The card height: the wrappers' height less their padding, measured again whenever they resize. */
 function useCardHeight(strip: RefObject<HTMLDivElement | null>, count: number): number {
@@ -84,7 +83,7 @@ export function ViewGameLaunch({ gameData, children }: ViewGameLaunchProps) {
                   <CirclePlus size={36} strokeWidth={1.5} aria-hidden="true" />
                 </Menubar.Trigger>
                 <Menubar.Portal>
-                  <Menubar.Content sideOffset={8} className="z-[200] min-w-[160px] rounded-lg border border-slate-600 bg-slate-800 p-1 shadow-2xl">
+                  <Menubar.Content sideOffset={8} className={`${menuPanel} min-w-[160px]`}>
                     <Menubar.Item className={menuItem} onSelect={() => void addDisplay("table", game)}>
                       <Table size={16} className="text-slate-300" aria-hidden="true" />
                       New Table
