@@ -1,20 +1,15 @@
-import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import { useExperienceStore, useGameStore, type GameDisplay } from "../../../../web/data";
 import { DisplayCard } from "../../../../web/features/scoreboard/DisplayCard";
 import { displayEditsSettled } from "../../../../web/features/scoreboard/displayList";
 import { installDomShims } from "../../support/dom";
 import type { TestBridge } from "../../support/sqlBridge";
-import { baseData, GAME, loadStores, seedGame, withTestBridge } from "./fixtures";
+import { baseData, GAME, loadStores, seedGame, withCardTestBridge } from "./fixtures";
 
 installDomShims();
-const testBridge = withTestBridge();
-// Runs before the bridge goes: the cards' score reloads still under way finish against it.
-afterEach(async () => {
-  cleanup();
-  await new Promise((r) => setTimeout(r, 50));
-});
+const testBridge = withCardTestBridge();
 let bridge: TestBridge;
 beforeEach(() => {
   bridge = testBridge();

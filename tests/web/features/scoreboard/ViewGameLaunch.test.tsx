@@ -1,4 +1,4 @@
-import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useGameStore } from "../../../../web/data";
@@ -6,15 +6,10 @@ import { displayEditsSettled } from "../../../../web/features/scoreboard/display
 import { ViewGameLaunch } from "../../../../web/features/scoreboard/ViewGameLaunch";
 import { installDomShims } from "../../support/dom";
 import type { TestBridge } from "../../support/sqlBridge";
-import { baseData, GAME, gameRecord, loadStores, seedGame, withTestBridge } from "./fixtures";
+import { baseData, GAME, gameRecord, loadStores, seedGame, withCardTestBridge } from "./fixtures";
 
 installDomShims();
-const testBridge = withTestBridge();
-// Runs before the bridge goes: the cards' score reloads still under way finish against it.
-afterEach(async () => {
-  cleanup();
-  await new Promise((r) => setTimeout(r, 50));
-});
+const testBridge = withCardTestBridge();
 let bridge: TestBridge;
 
 // A resize observer that the test fires by hand.

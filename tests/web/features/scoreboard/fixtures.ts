@@ -98,3 +98,14 @@ export function withTestBridge(options: BridgeOptions = {}): () => TestBridge {
   });
   return () => bridge;
 }
+
+/** The same for tests that draw display cards: their score reloads still under way finish
+ * against the bridge before it goes (this hook runs before the one above). */
+export function withCardTestBridge(options: BridgeOptions = {}): () => TestBridge {
+  const bridge = withTestBridge(options);
+  afterEach(async () => {
+    cleanup();
+    await new Promise((r) => setTimeout(r, 50));
+  });
+  return bridge;
+}

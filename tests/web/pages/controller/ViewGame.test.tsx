@@ -1,17 +1,13 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useExperienceStore, useGameStore, type Game } from "../../../../web/data";
 import { gameDesignBodies } from "../../../../web/pages/controller/gameDesign";
 import { ViewGame } from "../../../../web/pages/controller/ViewGame";
 import { installDomShims } from "../../support/dom";
-import { baseData, gameRecord, loadStores, seedGame, withTestBridge } from "../../features/scoreboard/fixtures";
+import { baseData, gameRecord, loadStores, seedGame, withCardTestBridge } from "../../features/scoreboard/fixtures";
 
 installDomShims();
-const testBridge = withTestBridge();
-afterEach(async () => {
-  cleanup();
-  await new Promise((r) => setTimeout(r, 50));
-});
+const testBridge = withCardTestBridge();
 
 let game: Game;
 beforeEach(async () => {
