@@ -77,19 +77,19 @@ void JsonRows::add_row(sqlite3_stmt* stmt) {
 
 TextRows::TextRows(RowShape shape, std::string& out) : RowSink(shape), out_(out) { out_ += '['; }
 
-void TextRows::append_column(int i) {
-  switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER: shell::append_json_integer(out_, sqlite3_column_int64(stmt_, i)); break;
-    case SQLITE_FLOAT: shell::append_json_double(out_, sqlite3_column_double(stmt_, i)); break;
+void TextRows::append_column(sqlite3_stmt* stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: shell::append_json_integer(out_, sqlite3_column_int64(stmt, i)); break;
+    case SQLITE_FLOAT: shell::append_json_double(out_, sqlite3_column_double(stmt, i)); break;
     case SQLITE_TEXT: {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
       shell::append_json_string(out_,
-                                std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))));
+                                std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
       break;
     }
     case SQLITE_BLOB: {
-      const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, i));
-      const int n = sqlite3_column_bytes(stmt_, i);
+      const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, i));
+      const int n = sqlite3_column_bytes(stmt, i);
       out_ += '[';
       for (int k = 0; k < n; ++k) {
         if (k) out_ += ',';
@@ -103,14 +103,13 @@ void TextRows::append_column(int i) {
 }
 
 void TextRows::add_row(sqlite3_stmt* stmt) {
-  stmt_ = stmt;
   if (!first_) out_ += ',';
   first_ = false;
   if (shape_ == RowShape::Arrays) {
     out_ += '[';
     for (int i = 0; i < columns_; ++i) {
       if (i) out_ += ',';
-      append_column(i);
+      append_column(stmt, i);
     }
     out_ += ']';
     return;
@@ -121,7 +120,7 @@ void TextRows::add_row(sqlite3_stmt* stmt) {
     if (!first_key) out_ += ',';
     first_key = false;
     out_ += key.text;
-    append_column(key.column);
+    append_column(stmt, key.column);
   }
   out_ += '}';
 }

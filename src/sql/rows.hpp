@@ -58,10 +58,9 @@ class TextRows final : public RowSink {
   void finish();
 
  private:
-  void append_column(int i);
+  void append_column(sqlite3_stmt* stmt, int i);
 
   std::string& out_;
-  sqlite3_stmt* stmt_ = nullptr;
   bool first_ = true;
 };
 
