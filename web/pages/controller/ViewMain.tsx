@@ -1,3 +1,4 @@
+import { useRef } from "react";
 import { useExperienceStore, type Game } from "../../data";
 import { Header } from "../../features/navigation/Header";
 import { ModalHost } from "../../features/navigation/ModalHost";
@@ -17,6 +18,7 @@ export function ViewMain() {
   const view = useExperienceStore((s) => s.experience.view);
   const modal = useExperienceStore((s) => s.experience.modal);
   const selectedGame = useExperienceStore((s) => (s.experience.selected as { game?: Game }).game);
+  const mainArea = useRef<HTMLElement>(null);
 
   return (
     <div className="flex min-h-screen flex-col bg-slate-800 text-slate-100">
@@ -24,14 +26,17 @@ export function ViewMain() {
       <Header />
       <div className="flex flex-1">
         <NavBar view={view} />
+        {/* Focusable by script only: it takes the focus after a dialog whose opener is gone. */}
         <main
-          className="flex items-center justify-center overflow-hidden"
+          ref={mainArea}
+          tabIndex={-1}
+          className="flex items-center justify-center overflow-hidden outline-none"
           style={{ width: "calc(100vw - 80px)", height: "calc(100vh - 80px)" }}
         >
           <MainContent view={view} />
         </main>
       </div>
-      <ModalHost selectedModal={modal} isOpen={modal !== "none"} dialogs={controllerDialogs} />
+      <ModalHost selectedModal={modal} isOpen={modal !== "none"} dialogs={controllerDialogs} fallbackFocus={mainArea} />
     </div>
   );
 }
