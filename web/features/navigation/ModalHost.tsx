@@ -113,7 +113,7 @@ export function ModalHost({ triggerText, selectedModal, isOpen = false, dialogs,
   // The hidden title stays empty: a dialog is named by its own heading, the full-screen display by
   // the display's title.
   const naming = isDisplayTable
-    ? { "aria-label": displayName }
+    ? { "aria-label": displayName, "aria-labelledby": undefined }
     : content
       ? { "aria-labelledby": titleId }
       : {};

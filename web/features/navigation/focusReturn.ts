@@ -33,7 +33,9 @@ export function markOf(el: HTMLElement, root: ParentNode = document): ControlMar
 }
 
 function canTakeFocus(el: HTMLElement): boolean {
-  return el.isConnected && !el.hasAttribute("disabled") && el.getClientRects().length > 0;
+  // checkVisibility is missing only where nothing is laid out (a test document): count it visible.
+  const visible = typeof el.checkVisibility === "function" ? el.checkVisibility() : true;
+  return el.isConnected && !el.hasAttribute("disabled") && visible;
 }
 
 /** The control a mark was taken from, or the one drawn in its place; none when it is gone. */
