@@ -317,6 +317,8 @@ test("by keyboard alone: a player is created, a dialog closed, and the focus lan
   await press(Keys.Escape);
   await waitFor(async () => (await app.findAll(dialog)).length === 0, { message: "dialog closed" });
   await focusIs("menuitem Options");
+  await waitFor(() => app.exec(() => !document.querySelector(".plx-fade")), { message: "overlay gone" });
+  await sleep(300);
   await app.screenshot(join(shots, "keyboard-focus-back-on-options.png"));
 
   // Deleted: the player's view goes, and with it the Options menu; the focus waits on the list.
