@@ -335,10 +335,16 @@ test("by keyboard alone: a player is created, a dialog closed, and the focus lan
   await focusIs("main", "the main area");
   await tabTo("input searchValue");
 
-  // A card opens by keyboard too.
+  // A card opens by keyboard too, and Back returns; each time the pressed control goes with its
+  // view and the focus waits on the main area.
   await tabTo(/^button Ada Lovelace/);
   await press(Keys.Enter);
   await headerTitle("Ada Lovelace");
+  await focusIs("main", "the main area");
+  await tabTo("button Back", { back: true });
+  await press(Keys.Enter);
+  await headerTitle("PLEXADROME • High Scores Made Easy!");
+  await focusIs("main", "the main area");
 });
 
 test("by keyboard alone: players are put on a roster and taken off it, and the focus stays in the list", async () => {
