@@ -366,6 +366,48 @@ test("long names and 200 records stay inside their lists, which show that they s
   }
 });
 
+/**
+ * How the list's scroll area sits in its panel: how far its box and its vertical bar reach past the
+ * panel's padding, and how close the cards come to the bar (negative: they run under it).
+ */
+function listFit() {
+  return app.exec(() => {
+    const area = document.querySelector("main [data-radix-scroll-area-viewport]").parentElement;
+    const panel = area.parentElement.getBoundingClientRect();
+    const inner = panel.right - parseFloat(getComputedStyle(area.parentElement).paddingRight);
+    const bar = area.querySelector(":scope > [data-orientation=vertical]").getBoundingClientRect();
+    const cards = [...area.querySelectorAll("[role=button]")].map((c) => c.getBoundingClientRect().right);
+    return {
+      areaPast: Math.round(area.getBoundingClientRect().right - inner),
+      barPast: Math.round(bar.right - inner),
+      cardGap: Math.round(bar.left - Math.max(...cards)),
+    };
+  });
+}
+
+test("at 1920x1080 each list, its scroll bar and its cards stay inside the panel", async () => {
+  await app.post("/window/rect", { width: 1920, height: 1080 });
+  try {
+    await waitFor(() => app.exec(() => innerWidth === 1920), { message: "wide window" });
+    for (const [label, name] of [
+      ["Games", LONG_GAME],
+      ["Players", LONG_PLAYER],
+      ["Rosters", LONG_ROSTER],
+    ]) {
+      await openList(label, name);
+      await assertScrollCues(label, 1);
+      const fit = await listFit();
+      assert.ok(fit.areaPast <= 0 && fit.barPast <= 0, `${label}: the scroll area stays inside the panel ${JSON.stringify(fit)}`);
+      assert.ok(fit.cardGap >= 0, `${label}: the cards end before the scroll bar ${JSON.stringify(fit)}`);
+      assert.deepEqual(await sidewaysOverflow(), [], `${label}: nothing scrolls sideways`);
+      await shot(`long-${label.toLowerCase()}-1920x1080.png`);
+    }
+  } finally {
+    await app.post("/window/rect", { width: 1024, height: 800 });
+    await waitFor(() => app.exec(() => innerWidth === 1024), { message: "window back to 1024" });
+  }
+});
+
 test("a player with a long name and many alternate ids keeps the snowflake line, and the ids dialog lines up", async () => {
   await openList("Players", LONG_PLAYER);
   await card(LONG_PLAYER);

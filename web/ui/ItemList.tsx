@@ -44,6 +44,7 @@ export function ItemList<T>({ items = [], listItem, title, menuBar, fullWidth = 
     <div className="flex h-20 w-full shrink-0 items-center justify-center gap-3 px-4">{children}</div>
   ) : null;
   const top = menuBar === "top";
+  const scrollMinWidth = fullWidth ? "calc(100vw - 130px)" : "46vw";
 
   return (
     <div className="flex flex-col rounded-xl bg-slate-900/40" style={{ height: "calc(100vh - 100px)" }}>
@@ -52,8 +53,10 @@ export function ItemList<T>({ items = [], listItem, title, menuBar, fullWidth = 
         className={`flex min-h-0 flex-1 flex-col bg-slate-600 p-4 shadow-lg ${
           hasButtons ? (top ? "rounded-b-xl" : "rounded-t-xl") : "rounded-xl"
         }`}
-        // One width for every list, so switching lists does not make the panel jump.
-        style={{ minWidth: "46vw", width: fullWidth ? undefined : "min(46rem, calc(100vw - 130px))" }}
+        // One width for every list, so switching lists does not make the panel jump. The panel holds
+        // the scroll area's least width and its own padding (p-4 on both sides), so the scroll bar
+        // and the cards stay inside it on wide windows too.
+        style={{ minWidth: `calc(${scrollMinWidth} + 2rem)`, width: fullWidth ? undefined : "min(46rem, calc(100vw - 130px))" }}
       >
         <h2 className="mb-3 text-3xl font-thin tracking-wide text-slate-50">{title}</h2>
         {dialog ? <div className="mb-3 flex justify-center">{dialog}</div> : null}
@@ -63,7 +66,7 @@ export function ItemList<T>({ items = [], listItem, title, menuBar, fullWidth = 
           <ScrollBox
             className="min-h-0 flex-1"
             style={{
-              minWidth: fullWidth ? "calc(100vw - 130px)" : "46vw",
+              minWidth: scrollMinWidth,
               maxHeight: hasButtons ? "calc(100vh - 300px)" : undefined,
             }}
           >

@@ -53,7 +53,7 @@ export function Header() {
         <>
           <Menubar.Root className="flex">
             <Menubar.Menu>
-              <Menubar.Trigger className="inline-flex h-10 items-center gap-2 rounded-full bg-slate-800 px-4 font-semibold text-slate-100 ring-1 ring-slate-600 outline-none transition hover:bg-slate-700 hover:ring-slate-400 data-[state=open]:bg-slate-700 data-[state=open]:ring-sky-400">
+              <Menubar.Trigger className="inline-flex h-10 items-center gap-2 rounded-full bg-slate-800 px-4 font-semibold text-slate-100 ring-1 ring-slate-600 outline-none transition hover:bg-slate-700 hover:ring-slate-400 focus-visible:ring-2 focus-visible:ring-sky-400 data-[state=open]:bg-slate-700 data-[state=open]:ring-sky-400">
                 <Menu size={18} />
                 Options
               </Menubar.Trigger>

@@ -1,12 +1,14 @@
 import * as Dialog from "@radix-ui/react-dialog";
 import * as VisuallyHidden from "@radix-ui/react-visually-hidden";
 import { Minimize, X } from "lucide-react";
-import { useEffect, useRef, useState, type ReactNode } from "react";
-import { useExperienceStore, useGameStore, usePlayerStore, useRosterStore, type ExpModal } from "../../data";
+import { useEffect, useId, useRef, useState, type ReactNode, type RefObject } from "react";
+import { useExperienceStore, useGameStore, usePlayerStore, useRosterStore, type ExpModal, type Game } from "../../data";
 import { entryOf } from "../../lib/registry";
 import { currentWindow } from "../../shell/ipc";
+import { DialogTitleId } from "../../ui/dialogTitle";
 import { refetchAll } from "../../ui/records";
 import { runCloseRule } from "./closeRule";
+import { createFocusReturn, type FocusReturn } from "./focusReturn";
 
 /** A dialog's id: every modal value but "none", which is no dialog. */
 export type ModalId = Exclude<ExpModal, "none">;
@@ -22,11 +24,26 @@ export interface ModalHostProps {
   selectedModal: ExpModal;
   isOpen?: boolean;
   dialogs: DialogContents;
+  /** Takes the focus after a dialog when the control that opened it is gone. */
+  fallbackFocus?: RefObject<HTMLElement | null>;
 }
 
 const HIDE_CLOSE_AFTER_MS = 3000;
 
-export function ModalHost({ triggerText, selectedModal, isOpen = false, dialogs }: ModalHostProps) {
+/** The title of the display the full-screen dialog shows, else its game's name: what it is called. */
+function useShownDisplayName(): string | undefined {
+  const game = useExperienceStore((s) => (s.experience.selected as { game?: Game }).game?.snowflake);
+  const index = useExperienceStore((s) => s.experience.subSelected) ?? 0;
+  return useGameStore((s) => {
+    const record = s.games.find((g) => g.snowflake === game);
+    const displays: unknown = record?.data?.displays;
+    const display: unknown = Array.isArray(displays) ? displays[index] : undefined;
+    const title = display && typeof display === "object" ? (display as { title?: unknown }).title : undefined;
+    return (typeof title === "string" && title) || record?.name || undefined;
+  });
+}
+
+export function ModalHost({ triggerText, selectedModal, isOpen = false, dialogs, fallbackFocus }: ModalHostProps) {
   const [open, setOpen] = useState(isOpen);
   const [closeVisible, setCloseVisible] = useState(false);
   const hideTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -36,11 +53,19 @@ export function ModalHost({ triggerText, selectedModal, isOpen = false, dialogs 
   const fetchPlayers = usePlayerStore((s) => s.fetchPlayers);
   const fetchRosters = useRosterStore((s) => s.fetchRosters);
 
+  const [focusReturn] = useState<FocusReturn>(() => createFocusReturn(() => fallbackFocus?.current ?? null));
+  useEffect(() => focusReturn.attach(), [focusReturn]);
+
   // The dialog follows isOpen; on the operator's close it shuts at once, before the store follows.
-  // eslint-disable-next-line react-hooks/set-state-in-effect -- a prop mirrored into own state on purpose
-  useEffect(() => setOpen(isOpen), [isOpen]);
+  useEffect(() => {
+    if (isOpen) focusReturn.opened();
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- a prop mirrored into own state on purpose
+    setOpen(isOpen);
+  }, [isOpen, focusReturn]);
 
   const isDisplayTable = selectedModal === "displayTable";
+  const titleId = useId();
+  const displayName = useShownDisplayName();
 
   const stopTimer = () => {
     if (hideTimer.current !== null) clearTimeout(hideTimer.current);
@@ -65,8 +90,12 @@ export function ModalHost({ triggerText, selectedModal, isOpen = false, dialogs 
   // a form that sets the modal to "none" itself closes through isOpen instead.
   const onOpenChange = (next: boolean) => {
     setOpen(next);
-    if (next) return;
-    void runCloseRule({
+    if (next) {
+      // Only the trigger button opens the dialog this way; the store's modal comes through isOpen.
+      focusReturn.opened();
+      return;
+    }
+    const closing = runCloseRule({
       isFullscreen: currentWindow.isFullscreen,
       setFullscreen: currentWindow.setFullscreen,
       setExpModal,
@@ -75,11 +104,19 @@ export function ModalHost({ triggerText, selectedModal, isOpen = false, dialogs 
       fetchPlayers,
       fetchRosters,
     });
+    focusReturn.reloading(closing);
   };
 
-  const reload = () => void refetchAll(fetchGames, fetchPlayers, fetchRosters);
+  const reload = () => focusReturn.reloading(refetchAll(fetchGames, fetchPlayers, fetchRosters));
   // A value without an entry opens an empty dialog, with only its close button.
   const content = entryOf(dialogs, selectedModal);
+  // The hidden title stays empty: a dialog is named by its own heading, the full-screen display by
+  // the display's title.
+  const naming = isDisplayTable
+    ? { "aria-label": displayName, "aria-labelledby": undefined }
+    : content
+      ? { "aria-labelledby": titleId }
+      : {};
 
   return (
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
@@ -95,6 +132,11 @@ export function ModalHost({ triggerText, selectedModal, isOpen = false, dialogs 
           onPointerOver={onPointerOver}
           onPointerOut={onPointerOut}
           data-modal={selectedModal}
+          {...naming}
+          onCloseAutoFocus={(e) => {
+            e.preventDefault();
+            focusReturn.closed();
+          }}
           className={
             "plx-pop fixed left-1/2 top-1/2 z-50 -translate-x-1/2 -translate-y-1/2 rounded-2xl bg-slate-700 text-slate-100 shadow-2xl outline-none " +
             (isDisplayTable ? "h-screen w-screen max-h-screen max-w-[100vw] overflow-hidden" : "plx-scroll max-h-[90vh] max-w-[90vw] overflow-auto px-6 pb-6 pt-12 ring-1 ring-slate-600")
@@ -103,7 +145,7 @@ export function ModalHost({ triggerText, selectedModal, isOpen = false, dialogs 
           <VisuallyHidden.Root asChild>
             <Dialog.Title />
           </VisuallyHidden.Root>
-          {content ? content(reload) : null}
+          <DialogTitleId.Provider value={titleId}>{content ? content(reload) : null}</DialogTitleId.Provider>
           {isDisplayTable ? (
             <Dialog.Close
               aria-label="Close"

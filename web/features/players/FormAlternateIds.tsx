@@ -133,7 +133,7 @@ export function FormAlternateIds({ onSuccess }: FormAlternateIdsProps) {
               type="button"
               aria-label="Remove"
               onClick={() => setRows((current) => removeRow(current, row.rowId))}
-              className={squareButton + "bg-sky-600 hover:bg-sky-500"}
+              className={squareButton + "bg-sky-700 hover:bg-sky-800"}
             >
               <Trash2 size={18} aria-hidden="true" />
             </button>

@@ -9,7 +9,7 @@ export interface PlayerSearchProps {
 }
 
 const armButton =
-  "inline-flex h-[42px] min-w-[42px] items-center justify-center rounded-lg bg-sky-600 px-2 text-white shadow transition hover:bg-sky-500 " +
+  "inline-flex h-[42px] min-w-[42px] items-center justify-center rounded-lg bg-sky-700 px-2 text-white shadow transition hover:bg-sky-800 " +
   "focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-300";
 
 export function PlayerSearch({ searchValue = "", updateSearchValue }: PlayerSearchProps) {

@@ -34,7 +34,7 @@ function Section({ title, empty, children }: { title: string; empty: string; chi
     <section className="mb-5">
       <h3 className="mb-2 text-lg font-semibold text-slate-200">{title}</h3>
       {children.length === 0 ? (
-        <p className="text-sm italic text-slate-400">{empty}</p>
+        <p className="text-sm italic text-slate-300">{empty}</p>
       ) : (
         <div className="flex flex-wrap gap-2">{children}</div>
       )}

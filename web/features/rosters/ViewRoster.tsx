@@ -1,4 +1,4 @@
-import { useEffect, useMemo } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef } from "react";
 import { useExperienceStore, usePlayerStore, useRosterStore, type Player, type Roster } from "../../data";
 import { createRosterChangeQueue, type RosterListKey } from "./rosterChange";
 import { Badge } from "../../ui/Badge";
@@ -18,7 +18,7 @@ function PlayerBadges({
 }: {
   list: readonly string[];
   players: readonly Player[];
-  onRemove: (snowflake: string) => void;
+  onRemove: (snowflake: string, index: number) => void;
 }) {
   return (
     <>
@@ -29,7 +29,7 @@ function PlayerBadges({
           text={findBySnowflake(s, players)?.name ?? s}
           icon="player"
           actionIcon="remove"
-          handleClick={() => onRemove(s)}
+          handleClick={() => onRemove(s, i)}
         />
       ))}
     </>
@@ -39,6 +39,7 @@ function PlayerBadges({
 /** One of the roster's lists: its heading, a badge per player, and the choice that adds one when given. */
 function RosterSection({
   title,
+  listKey,
   list,
   players,
   empty,
@@ -46,14 +47,15 @@ function RosterSection({
   adding,
 }: {
   title: string;
+  listKey: RosterListKey;
   list: readonly string[];
   players: readonly Player[];
   empty?: string;
-  onRemove: (snowflake: string) => void;
+  onRemove: (snowflake: string, index: number) => void;
   adding?: { choices: Selection[]; prefix: string; onAdd: (snowflake: string) => void };
 }) {
   return (
-    <section>
+    <section data-roster-list={listKey}>
       <h2 className="mb-3 text-2xl font-thin text-slate-50">{title}</h2>
       <div className={`flex flex-wrap items-center gap-2 ${adding ? "mb-3" : ""}`}>
         {list.length === 0 ? <p className="text-slate-300">{empty}</p> : <PlayerBadges list={list} players={players} onRemove={onRemove} />}
@@ -65,6 +67,27 @@ function RosterSection({
   );
 }
 
+/**
+ * A removed player's badge takes the focus with it. Once the roster without it is drawn, the focus
+ * goes to the badge that took its place (else the one before it), else to the list's Add Player
+ * choice, else to the view itself, as long as the operator has not put it somewhere else.
+ */
+function useFocusAfterRemoval(roster: Roster | undefined) {
+  const view = useRef<HTMLDivElement>(null);
+  const removed = useRef<{ list: RosterListKey; index: number } | null>(null);
+  useLayoutEffect(() => {
+    const at = removed.current;
+    const active = document.activeElement;
+    if (!at || (active && active !== document.body && active.isConnected)) return;
+    removed.current = null;
+    const section = view.current?.querySelector(`[data-roster-list="${at.list}"]`);
+    const badges = section ? [...section.querySelectorAll<HTMLElement>('[role="button"]')] : [];
+    const next = badges[Math.min(at.index, badges.length - 1)] ?? section?.querySelector<HTMLElement>('[role="combobox"]') ?? view.current;
+    next?.focus();
+  }, [roster]);
+  return { view, noteRemoval: (list: RosterListKey, index: number) => (removed.current = { list, index }) };
+}
+
 export function ViewRoster() {
   const roster = useExperienceStore((s) => (s.experience.selected as { roster?: Roster }).roster);
   const setExpSelected = useExperienceStore((s) => s.setExpSelected);
@@ -73,6 +96,7 @@ export function ViewRoster() {
   const error = usePlayerStore((s) => s.error);
   const fetchPlayers = usePlayerStore((s) => s.fetchPlayers);
   const editRoster = useRosterStore((s) => s.editRoster);
+  const { view, noteRemoval } = useFocusAfterRemoval(roster);
 
   useEffect(() => {
     void fetchPlayers();
@@ -102,11 +126,16 @@ export function ViewRoster() {
   const add = (list: RosterListKey) => (snowflake: string) => {
     if (snowflake) void change({ list, op: "add", snowflake });
   };
-  const remove = (list: RosterListKey) => (snowflake: string) => void change({ list, op: "remove", snowflake });
+  const remove = (list: RosterListKey) => (snowflake: string, index: number) => {
+    noteRemoval(list, index);
+    void change({ list, op: "remove", snowflake });
+  };
 
   return (
     <div
-      className="flex flex-col rounded-xl bg-slate-600 py-6 pl-6 pr-3 shadow-lg"
+      ref={view}
+      tabIndex={-1}
+      className="flex flex-col rounded-xl bg-slate-600 py-6 pl-6 pr-3 shadow-lg outline-none"
       // One size whatever the lists hold: long lists of players scroll inside the box.
       style={{ width: "calc(100vw - 8rem - 80px)", height: "calc(100vh - 8rem)" }}
     >
@@ -122,6 +151,7 @@ export function ViewRoster() {
             <RosterSection
               key={key}
               title={title}
+              listKey={key}
               list={list}
               players={players}
               empty={empty}
@@ -129,8 +159,8 @@ export function ViewRoster() {
               adding={{ choices, prefix: key, onAdd: add(key) }}
             />
           ))}
-          {optIn.length > 0 && <RosterSection title="Opt In" list={optIn} players={players} onRemove={remove("opt_in")} />}
-          {optOut.length > 0 && <RosterSection title="Opt Out" list={optOut} players={players} onRemove={remove("opt_out")} />}
+          {optIn.length > 0 && <RosterSection title="Opt In" listKey="opt_in" list={optIn} players={players} onRemove={remove("opt_in")} />}
+          {optOut.length > 0 && <RosterSection title="Opt Out" listKey="opt_out" list={optOut} players={players} onRemove={remove("opt_out")} />}
         </div>
       </ScrollBox>
     </div>

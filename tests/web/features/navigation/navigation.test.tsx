@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { useRef } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { useExperienceStore, useGameStore, usePlayerStore, useRosterStore, type Game, type Player } from "../../../../web/data";
 import { Header } from "../../../../web/features/navigation/Header";
@@ -233,6 +234,119 @@ describe("ModalHost", () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe("ModalHost: focus and names", () => {
+  /** A page as the controller composes it: a list that draws itself anew while the players reload. */
+  function Page() {
+    const modal = useExperienceStore((s) => s.experience.modal);
+    const loading = usePlayerStore((s) => s.loading);
+    const main = useRef<HTMLElement>(null);
+    return (
+      <>
+        <Header />
+        <main ref={main} tabIndex={-1} data-testid="main">
+          {loading ? <p>Loading...</p> : <button onClick={() => useExperienceStore.getState().setExpModal("newPlayer")}>Create New Player</button>}
+        </main>
+        <ModalHost selectedModal={modal} isOpen={modal !== "none"} dialogs={controllerDialogs} fallbackFocus={main} />
+      </>
+    );
+  }
+
+  const initial = { games: useGameStore.getState(), players: usePlayerStore.getState(), rosters: useRosterStore.getState() };
+  afterEach(() => {
+    useGameStore.setState(initial.games, true);
+    usePlayerStore.setState(initial.players, true);
+    useRosterStore.setState(initial.rosters, true);
+  });
+
+  /** Player fetches that wait until the test lets them finish, flagging loading meanwhile. */
+  function slowPlayers() {
+    const gates: (() => void)[] = [];
+    usePlayerStore.setState({
+      loading: false,
+      fetchPlayers: async () => {
+        usePlayerStore.setState({ loading: true });
+        await new Promise<void>((r) => gates.push(r));
+        usePlayerStore.setState({ loading: false });
+      },
+    });
+    useGameStore.setState({ fetchGames: async () => {} });
+    useRosterStore.setState({ fetchRosters: async () => {} });
+    return () => act(() => gates.splice(0).forEach((open) => open()));
+  }
+
+  it("gives the focus back to the opener once the reloaded list has drawn it anew", async () => {
+    const user = userEvent.setup();
+    const finish = slowPlayers();
+    render(<Page />);
+    await user.click(screen.getByRole("button", { name: "Create New Player" }));
+    await vi.waitFor(() => expect(screen.getByRole("dialog")).toContainElement(document.activeElement as HTMLElement));
+    await user.keyboard("{Escape}");
+    await screen.findByText("Loading...");
+    // The opener is gone while the list reloads: the focus waits on the main area, not the page.
+    await vi.waitFor(() => expect(document.activeElement).toBe(screen.getByTestId("main")));
+    finish();
+    await vi.waitFor(() => expect(document.activeElement).toBe(screen.getByRole("button", { name: "Create New Player" })));
+  });
+
+  it("gives the focus back to the menu's trigger after a dialog opened from the menu", async () => {
+    const user = userEvent.setup();
+    slowPlayers();
+    select({ player });
+    render(<Page />);
+    await user.click(screen.getByRole("menuitem", { name: "Options" }));
+    await user.click(within(await screen.findByRole("menu")).getByText("Alternate IDs"));
+    await screen.findByRole("dialog");
+    await user.keyboard("{Escape}");
+    await vi.waitFor(() => expect(document.activeElement).toBe(screen.getByRole("menuitem", { name: "Options" })));
+  });
+
+  it("puts the focus on the main area when the opener is gone for good", async () => {
+    const user = userEvent.setup();
+    slowPlayers();
+    select({ player });
+    render(<Page />);
+    await user.click(screen.getByRole("menuitem", { name: "Options" }));
+    await user.click(within(await screen.findByRole("menu")).getByText("Delete"));
+    await screen.findByRole("dialog");
+    // What a successful delete does: nothing is selected any more, so the Options menu goes.
+    act(() => {
+      useExperienceStore.getState().setExpSelected({});
+      useExperienceStore.getState().setExpModal("none");
+    });
+    await vi.waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    await vi.waitFor(() => expect(document.activeElement).toBe(screen.getByTestId("main")));
+  });
+
+  it("leaves the focus where the operator put it while the lists reloaded", async () => {
+    const user = userEvent.setup();
+    const finish = slowPlayers();
+    render(<><Page /><input aria-label="elsewhere" /></>);
+    await user.click(screen.getByRole("button", { name: "Create New Player" }));
+    await screen.findByRole("dialog");
+    await user.keyboard("{Escape}");
+    await screen.findByText("Loading...");
+    await vi.waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    screen.getByRole("textbox", { name: "elsewhere" }).focus();
+    finish();
+    await screen.findByRole("button", { name: "Create New Player" });
+    expect(document.activeElement).toBe(screen.getByRole("textbox", { name: "elsewhere" }));
+  });
+
+  it.each([
+    ["newPlayer", {}, "Create Player"],
+    ["manageAlternateIds", { player }, "Configure Alternate Ids"],
+    ["displayTable", { game: { ...game, data: { displays: [{ title: "Finals Board", rows: 5, category: "table" }] } } }, "Finals Board"],
+    ["displayTable", { game: { ...game, data: { displays: "broken" } } }, "Quiz Night"],
+  ])("names the dialog %s by what it shows", async (modal, selected, name) => {
+    slowPlayers();
+    useGameStore.setState({ games: "game" in selected ? [selected.game as Game] : [] });
+    select(selected);
+    act(() => useExperienceStore.getState().setExpModal(modal as never));
+    render(<Page />);
+    expect(await screen.findByRole("dialog", { name })).toBeInTheDocument();
   });
 });
 

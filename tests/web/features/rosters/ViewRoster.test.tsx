@@ -70,4 +70,20 @@ describe("roster view", () => {
     expect(await screen.findByText("9999")).toBeInTheDocument();
     expect(screen.getByText("No players selected.")).toBeInTheDocument();
   });
+
+  // The badge pressed by keyboard goes away with the save: the focus must not drop to the page.
+  it.each([
+    ["the badge that took its place", ["1001", "1003", "1002"], "Zed", (el: Element) => el.textContent === "Abbey"],
+    ["the one before it at the end of the list", ["1001", "1003"], "Abbey", (el: Element) => el.textContent === "Zed"],
+    ["the list's Add Player choice when the list empties", ["1001"], "Zed", (el: Element) => el.getAttribute("role") === "combobox"],
+  ])("after a removal by keyboard the focus goes to %s", async (_, allow, removed, focused) => {
+    const user = userEvent.setup();
+    seedRoster(allow, []);
+    render(<ViewRoster />);
+    (await screen.findByText(removed)).closest<HTMLElement>("[role=button]")!.focus();
+    await user.keyboard("{Enter}");
+    await vi.waitFor(() => expect(stored().allow).toHaveLength(allow.length - 1));
+    await vi.waitFor(() => expect(focused(document.activeElement!)).toBe(true));
+    expect(document.activeElement!.closest("[data-roster-list]")).toHaveAttribute("data-roster-list", "allow");
+  });
 });
