@@ -72,7 +72,12 @@ export function ViewGameLaunch({ gameData, children }: ViewGameLaunchProps) {
               <DisplayCard height={cardHeight} game={game?.snowflake} displayIndex={index} />
             </div>
           ))}
-          <div className="flex flex-col items-center justify-center px-4" style={{ minHeight: WRAPPER_HEIGHT, paddingTop: 16, paddingBottom: 16 }}>
+          {/* Held at the strip's right edge while cards run past it, so that it never hides off-screen. */}
+          <div
+            data-add-column="true"
+            className="sticky right-0 z-30 flex flex-col items-center justify-center self-stretch bg-gradient-to-l from-slate-900 from-60% to-transparent pl-6 pr-4"
+            style={{ minHeight: WRAPPER_HEIGHT, paddingTop: 16, paddingBottom: 16 }}
+          >
             <Menubar.Root className="flex">
               <Menubar.Menu>
                 <Menubar.Trigger
