@@ -141,7 +141,6 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
     if (field instanceof HTMLInputElement && field.type === "text") field.select();
   });
 
-
   const setValue = (key: string, text: string) => setValues((current) => withUnitValue(current, key, text));
 
   const focusValue = (key: string) => {
@@ -174,7 +173,7 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
     }
   };
 
-  // The lines sit under the button, below the fold of a small window: bring them into sight.
+  // The lines may sit below the fold of a small window: bring them into sight.
   const errorLine = useRef<HTMLParagraphElement>(null);
   useEffect(() => {
     if (error !== "") errorLine.current?.scrollIntoView({ block: "nearest" });
@@ -217,16 +216,29 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
           />
         </div>
         {/* Enter in a value field adds the score, as the button does. */}
-        <div className="min-w-0" data-unit-inputs="true" onKeyDown={onValueKey}>
-          {shownUnits.map((unit) => (
-            <UnitInput
-              key={unit.id}
-              unit={unit}
-              value={unitValue(values, String(unit.id))}
-              onValue={(text) => setValue(String(unit.id), text)}
-              onFocus={() => focusValue(String(unit.id))}
-            />
-          ))}
+        <div className="min-w-0">
+          <div data-unit-inputs="true" onKeyDown={onValueKey}>
+            {shownUnits.map((unit) => (
+              <UnitInput
+                key={unit.id}
+                unit={unit}
+                value={unitValue(values, String(unit.id))}
+                onValue={(text) => setValue(String(unit.id), text)}
+                onFocus={() => focusValue(String(unit.id))}
+              />
+            ))}
+          </div>
+          {/* Beside the values just typed, in sight without scrolling. Always in the page, so
+              that screen readers hear each new text. */}
+          <p
+            ref={noticeLine}
+            role="status"
+            aria-live="polite"
+            data-saved-notice="true"
+            className={notice === "" ? "sr-only" : "mt-3 rounded-lg bg-emerald-500/15 px-4 py-2 text-center font-semibold text-emerald-200"}
+          >
+            {notice}
+          </p>
         </div>
       </div>
       <button
@@ -247,16 +259,6 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
           {error}
         </p>
       )}
-      {/* Always in the page, so that screen readers hear each new text. */}
-      <p
-        ref={noticeLine}
-        role="status"
-        aria-live="polite"
-        data-saved-notice="true"
-        className={notice === "" ? "sr-only" : "rounded-lg bg-emerald-500/15 px-4 py-2 text-center font-semibold text-emerald-200"}
-      >
-        {notice}
-      </p>
     </div>
   );
 }
