@@ -199,7 +199,8 @@ describe("FormScoreEntry", () => {
   it("the reader's code fills the search and disarms without picking anyone; arming moves the focus to the search", async () => {
     await open();
     await waitFor(() => expect(listed()).toHaveLength(3));
-    let clock = 50_000;
+    // Later than the reader's own start, which it timed by the real clock.
+    let clock = performance.now() + 10_000;
     vi.spyOn(performance, "now").mockImplementation(() => clock);
     const search = screen.getByPlaceholderText("Search players...");
     fireEvent.click(screen.getByRole("button", { name: "Arm reader" }));
@@ -317,7 +318,8 @@ describe("FormScoreEntry", () => {
     it("after a player found by the reader, the reader is armed again for the next score; after a typed search it is not", async () => {
       await open();
       await waitFor(() => expect(listed()).toHaveLength(3));
-      let clock = 50_000;
+      // Later than the reader's own start, which it timed by the real clock.
+      let clock = performance.now() + 10_000;
       vi.spyOn(performance, "now").mockImplementation(() => clock);
       const scan = (code: string) => {
         for (const [i, key] of [...code, "Enter"].entries()) {
