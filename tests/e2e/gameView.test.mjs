@@ -308,7 +308,10 @@ async function fill(unit, text) {
 }
 
 async function pick(name) {
-  await app.click(await app.findByText(name, { tag: "button" }));
+  const button = await app.findByText(name, { tag: "button" });
+  // A row cut by the list's lower edge has its centre out of sight: the operator scrolls to it.
+  await app.exec((f, n) => [...document.querySelectorAll(`${f} [data-player]`)].find((b) => b.textContent.includes(n))?.scrollIntoView({ block: "nearest" }), form, name);
+  await app.click(button);
   await app.find(`${form} [data-selected-player]`);
 }
 
@@ -383,16 +386,16 @@ test("refused values write nothing to the file; after the correction each score 
   const file = () => query("select * from scores order by id");
   const before = file();
   const blank = "Please enter a value for Points";
-  const infinite = "Number must be finite";
+  const notWhole = "Please enter Points as a whole number";
   const badTime = "Please enter Time as hh:mm:ss, mm:ss or seconds";
   // Each message differs from the one before, so that a stale one is never taken for the answer.
   for (const [points, time, message] of [
     ["   ", "1:00", blank],
-    ["Infinity", "1:00", infinite],
+    ["Infinity", "1:00", notWhole],
     ["50", "abc", badTime],
-    ["1e999", "1:00", infinite],
+    ["1e999", "1:00", "Please enter Points as a whole number from -9007199254740991 to 9007199254740991"],
     ["50", "1;30", badTime],
-    ["12abc", "1:00", "Expected number, received nan"],
+    ["12abc", "1:00", notWhole],
     ["50", "1::2", badTime],
     ["  ", "1:00", blank],
     ["50", "1:2:3:4", badTime],

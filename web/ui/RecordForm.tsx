@@ -1,5 +1,5 @@
 import { CirclePlus, Pencil, Trash2 } from "lucide-react";
-import { useEffect, useState, type ChangeEvent, type ReactNode } from "react";
+import { useEffect, useState, type ChangeEvent, type KeyboardEvent, type ReactNode } from "react";
 import type { ZodIssue, ZodTypeAny } from "zod";
 import { copyOf, useExperienceStore, type ExpView, type SelectedRecord } from "../data";
 import { errorText } from "../lib/errorText";
@@ -205,6 +205,17 @@ function RecordFormBody({ kind, mode, onSuccess }: { kind: KindSettings; mode: F
       </>
     );
 
+  // Enter in the last field sends the form, as its button would; not while the button is
+  // replaced by "Loading..." or the store's error.
+  const lastField = mode === "delete" ? "name" : kind.fields[kind.fields.length - 1]?.name;
+  const ready = !store.loading && (store.error === null || store.error === undefined);
+  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    if (e.key !== "Enter" || e.nativeEvent.isComposing || !ready) return;
+    if (!(e.target instanceof HTMLInputElement) || e.target.name !== lastField) return;
+    e.preventDefault();
+    void (mode === "delete" ? submitDelete() : submitSave());
+  };
+
   let buttons: ReactNode;
   if (store.loading) buttons = <p className="text-slate-200">Loading...</p>;
   else if (store.error !== null && store.error !== undefined) buttons = <p className="text-red-400">Error: {store.error}</p>;
@@ -229,7 +240,14 @@ function RecordFormBody({ kind, mode, onSuccess }: { kind: KindSettings; mode: F
     );
 
   return (
-    <FormFrame title={kind.titles[mode]} content={content}>
+    <FormFrame
+      title={kind.titles[mode]}
+      content={
+        <div className="contents" onKeyDown={onKeyDown}>
+          {content}
+        </div>
+      }
+    >
       {buttons}
     </FormFrame>
   );

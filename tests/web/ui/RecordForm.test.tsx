@@ -254,3 +254,38 @@ describe("deleting", () => {
     expect(harness.bridge.statements.filter((s) => /^delete/.test(s.query))).toEqual([]);
   });
 });
+
+describe("Enter in the last field", () => {
+  it("creates a game from its description and a player from its name; Enter in an earlier field sends nothing", async () => {
+    const user = userEvent.setup();
+    const game = render(<FormGame action="new" />);
+    await user.type(screen.getByLabelText("Game Name"), "Pinball{Enter}");
+    expect(count("games")).toBe(0);
+    await user.type(screen.getByLabelText("Description"), "Flippers{Enter}");
+    await waitFor(() => expect(count("games")).toBe(1));
+    expect(row("games", 1)).toMatchObject({ name: "Pinball", description: "Flippers" });
+    game.unmount();
+
+    render(<FormPlayer action="new" />);
+    await user.type(screen.getByLabelText("Player Name"), "Al{Enter}");
+    expect(await screen.findByText("Please supply a player name.")).toBeInTheDocument();
+    await user.type(screen.getByLabelText("Player Name"), "ice{Enter}");
+    await waitFor(() => expect(count("players")).toBe(1));
+    expect(experience()).toMatchObject({ view: "player", selected: { player: { name: "Alice" } } });
+  });
+
+  it("confirms a delete from the name field, and sends nothing while the store shows its error", async () => {
+    const user = userEvent.setup();
+    seedGame();
+    await select("game");
+    render(<FormGame action="delete" />);
+    const name = screen.getByLabelText("Type the name of the game to confirm deletion");
+    await button("Confirm");
+    useGameStore.setState({ error: "disk full" });
+    await user.type(name, "Quiz Night{Enter}");
+    expect(count("games")).toBe(1);
+    useGameStore.setState({ error: null });
+    await user.type(name, "{Enter}");
+    await waitFor(() => expect(count("games")).toBe(0));
+  });
+});

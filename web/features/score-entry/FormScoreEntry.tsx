@@ -1,5 +1,5 @@
 import { Plus } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { usePlayerStore, useRosterStore, useScoreStore, type Game, type GameUnit, type Player } from "../../data";
 import { FormInput } from "../../ui/FormInput";
 import { matchesPlayerSearch } from "../../ui/playerSearch";
@@ -8,8 +8,10 @@ import { useKeyboardWedge } from "../../ui/useKeyboardWedge";
 import { scoreCandidates } from "./candidates";
 import { createNewScore } from "./createNewScore";
 import { LIST_STEP, PlayerPicker, SEARCH_FIELD } from "./PlayerPicker";
+import { savedNotice } from "./savedNotice";
 import { unitValue, withUnitValue, type UnitValues } from "./scoreValues";
 import { useAvatarCache } from "./useAvatarCache";
+import { useScanGuard } from "./useScanGuard";
 
 export interface FormScoreEntryProps {
   /** The selected game as the navigation store holds it. */
@@ -18,7 +20,7 @@ export interface FormScoreEntryProps {
 
 const NO_UNITS: readonly GameUnit[] = [];
 
-function UnitInput({ unit, value, onValue }: { unit: GameUnit; value: string; onValue: (text: string) => void }) {
+function UnitInput({ unit, value, onValue, onFocus }: { unit: GameUnit; value: string; onValue: (text: string) => void; onFocus: () => void }) {
   const name = `unit_${unit.id}`;
   const label = toTitleCase(unit.name);
   if (unit.type === "flag") {
@@ -46,8 +48,7 @@ function UnitInput({ unit, value, onValue }: { unit: GameUnit; value: string; on
       placeholder={unit.type === "time" ? "00:00:00" : "0"}
       value={value}
       changeHandler={(e) => onValue(e.target.value)}
-      // A value is typed afresh: focusing the field empties it.
-      focusHandler={() => onValue("")}
+      focusHandler={onFocus}
     />
   );
 }
@@ -66,6 +67,15 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
   const [armedField, setArmedField] = useState("");
   const [error, setError] = useState("");
   const [saving, setSaving] = useState(false);
+  const [notice, setNotice] = useState("");
+  const root = useRef<HTMLDivElement>(null);
+  // Where the focus goes once the form has drawn what changed: the player search, or the first value.
+  const focusNext = useRef<"search" | "value" | null>(null);
+  // Set while the form itself moves the focus into a value field, which then keeps its text.
+  const movingFocus = useRef(false);
+  // Whether the reader found this score's player: the next score is read the same way.
+  const readerUsed = useRef(false);
+  const endsScan = useScanGuard();
 
   useEffect(() => {
     void usePlayerStore.getState().fetchPlayers();
@@ -90,6 +100,7 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
       // eslint-disable-next-line react-hooks/set-state-in-effect -- the reader's code arrives as the hook's value
       setSearch(code);
       setArmedField("");
+      readerUsed.current = true;
     }
   }, [code, armedField]);
 
@@ -97,17 +108,46 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
     if (armedField !== "") {
       setArmedField("");
       setSearch("");
+      readerUsed.current = false;
     } else {
       setArmedField(SEARCH_FIELD);
     }
   };
 
-  const pick = useCallback((player: Player) => {
-    setSelected(player.snowflake || "");
-    setSearch("");
-  }, []);
+  const pick = useCallback(
+    (player: Player) => {
+      if (armedField !== "") readerUsed.current = true;
+      setSelected(player.snowflake || "");
+      setSearch("");
+      focusNext.current = "value";
+    },
+    [armedField],
+  );
+
+  useLayoutEffect(() => {
+    const target = focusNext.current;
+    if (target === null || !root.current) return;
+    focusNext.current = null;
+    if (target === "search") {
+      root.current.querySelector<HTMLInputElement>(`input[name="${SEARCH_FIELD}"]`)?.focus();
+      return;
+    }
+    // A game without units: the next control is "Add Score".
+    const field = root.current.querySelector<HTMLInputElement>("[data-unit-inputs] input") ?? root.current.querySelector<HTMLButtonElement>("[data-add-score]");
+    movingFocus.current = true;
+    field?.focus();
+    movingFocus.current = false;
+    // A value typed before the player was picked stays, ready to be typed over.
+    if (field instanceof HTMLInputElement && field.type === "text") field.select();
+  });
 
   const setValue = (key: string, text: string) => setValues((current) => withUnitValue(current, key, text));
+
+  const focusValue = (key: string) => {
+    if (movingFocus.current) return;
+    // A value is typed afresh: focusing the field empties it.
+    setValue(key, "");
+  };
 
   const submit = async () => {
     if (saving) return;
@@ -115,10 +155,15 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
     try {
       const result = await createNewScore({ values, player: selected, game, units, createScore });
       if (result.ok) {
+        setNotice(savedNotice(result.records, units, selectedPlayer));
         setSelected("");
         setValues([]);
         setError("");
+        focusNext.current = "search";
+        if (readerUsed.current) setArmedField(SEARCH_FIELD);
+        readerUsed.current = false;
       } else {
+        setNotice("");
         // Saved scores leave the form, so that pressing again saves only the rest.
         if (result.saved.length > 0) setValues((current) => current.filter(([key]) => !result.saved.includes(key)));
         setError(result.error);
@@ -128,16 +173,27 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
     }
   };
 
-  // The line sits under the button, below the fold of a small window: bring it into sight.
+  // The lines may sit below the fold of a small window: bring them into sight.
   const errorLine = useRef<HTMLParagraphElement>(null);
   useEffect(() => {
     if (error !== "") errorLine.current?.scrollIntoView({ block: "nearest" });
   }, [error]);
+  const noticeLine = useRef<HTMLParagraphElement>(null);
+  useEffect(() => {
+    if (notice !== "") noticeLine.current?.scrollIntoView({ block: "nearest" });
+  }, [notice]);
+
+  const onValueKey = (event: KeyboardEvent<HTMLDivElement>) => {
+    const scanned = endsScan(event);
+    if (event.key !== "Enter" || !(event.target instanceof HTMLInputElement) || event.nativeEvent.isComposing) return;
+    event.preventDefault();
+    if (!scanned) void submit();
+  };
 
   const heading = units.length > 0 ? toTitleCase(units[0]?.name) : "Score";
 
   return (
-    <div data-score-entry="true" className="flex w-full flex-col gap-3 rounded-2xl bg-slate-700/80 p-4 shadow-lg ring-1 ring-slate-600">
+    <div ref={root} data-score-entry="true" className="flex w-full flex-col gap-3 rounded-2xl bg-slate-700/80 p-4 shadow-lg ring-1 ring-slate-600">
       <h2 className="text-center text-xl font-bold tracking-tight text-slate-50">Update Player {heading}</h2>
       <div className="grid grid-cols-2 gap-6">
         <div className="min-w-0">
@@ -155,22 +211,44 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
             onClear={() => {
               setSelected("");
               setSearch("");
+              focusNext.current = "search";
             }}
           />
         </div>
-        <div className="min-w-0" data-unit-inputs="true">
-          {shownUnits.map((unit) => (
-            <UnitInput key={unit.id} unit={unit} value={unitValue(values, String(unit.id))} onValue={(text) => setValue(String(unit.id), text)} />
-          ))}
+        {/* Enter in a value field adds the score, as the button does. */}
+        <div className="min-w-0">
+          <div data-unit-inputs="true" onKeyDown={onValueKey}>
+            {shownUnits.map((unit) => (
+              <UnitInput
+                key={unit.id}
+                unit={unit}
+                value={unitValue(values, String(unit.id))}
+                onValue={(text) => setValue(String(unit.id), text)}
+                onFocus={() => focusValue(String(unit.id))}
+              />
+            ))}
+          </div>
+          {/* Beside the values just typed, in sight without scrolling. Always in the page, so
+              that screen readers hear each new text. */}
+          <p
+            ref={noticeLine}
+            role="status"
+            aria-live="polite"
+            data-saved-notice="true"
+            className={notice === "" ? "sr-only" : "mt-3 rounded-lg bg-emerald-500/15 px-4 py-2 text-center font-semibold text-emerald-200"}
+          >
+            {notice}
+          </p>
         </div>
       </div>
       <button
         type="button"
+        data-add-score="true"
         onClick={() => void submit()}
         disabled={saving}
         className={
-          "inline-flex h-10 w-full items-center justify-center gap-2 rounded-full bg-sky-600 font-semibold text-white shadow-md ring-1 ring-sky-400 " +
-          "transition hover:bg-sky-500 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-200 disabled:cursor-wait disabled:opacity-60"
+          "inline-flex h-10 w-full items-center justify-center gap-2 rounded-full bg-sky-700 font-semibold text-white shadow-md ring-1 ring-sky-400 " +
+          "transition hover:bg-sky-800 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-200 disabled:cursor-wait disabled:opacity-60"
         }
       >
         <Plus size={18} aria-hidden="true" />

@@ -59,9 +59,9 @@ function ArmButton({ label, armed, onPress, children }: { label: string; armed: 
       aria-pressed={armed}
       onClick={onPress}
       className={
-        "inline-flex h-[42px] w-[42px] shrink-0 items-center justify-center rounded-lg text-slate-100 transition " +
+        "inline-flex h-[42px] w-[42px] shrink-0 items-center justify-center rounded-lg text-white transition " +
         "focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-400 " +
-        (armed ? "bg-green-600 ring-2 ring-green-300" : "bg-sky-600 hover:bg-sky-500")
+        (armed ? "bg-green-700 ring-2 ring-green-300" : "bg-sky-700 hover:bg-sky-800")
       }
     >
       {children}
@@ -121,7 +121,7 @@ export function PlayerPicker({ selected, listed, shown, onShowMore, search, arme
         <div
           data-player-list="true"
           onScroll={nearEnd}
-          className="plx-scroll flex max-h-40 flex-col gap-1 overflow-y-auto rounded-lg bg-slate-900/50 p-1 ring-1 ring-slate-700"
+          className="plx-scroll flex max-h-48 flex-col gap-1 overflow-y-auto rounded-lg bg-slate-900/50 p-1 ring-1 ring-slate-700"
         >
           {listed.length === 0 ? (
             <p className="px-3 py-3 text-center text-sm text-slate-400">No players found</p>

@@ -1,6 +1,6 @@
 import type { GameUnit, Score } from "../../data";
 import { toTitleCase } from "../../ui/records";
-import { isWellFormedTime, parseTimeToSeconds, scoreSchema, type ScoreRecord, type UnitValues } from "./scoreValues";
+import { hasMinus, isWellFormedTime, parseTimeToSeconds, readDecimal, scoreRecordSchema, type ScoreRecord, type UnitValues } from "./scoreValues";
 
 export interface ScoreSubmit {
   values: UnitValues;
@@ -13,7 +13,8 @@ export interface ScoreSubmit {
 }
 
 export type SubmitResult =
-  | { ok: true; saved: string[] }
+  /** `records`: what was saved, in the order the values were touched. */
+  | { ok: true; saved: string[]; records: ScoreRecord[] }
   /** `saved`: the unit keys whose scores were stored all the same; they leave the form. */
   | { ok: false; error: string; saved: string[] };
 
@@ -33,11 +34,13 @@ function recordOf(key: string, text: string, { units, player, game }: ScoreSubmi
   const name = toTitleCase(unit.name) || "this unit";
   // Blanks would read as 0: a score nobody typed.
   if (text.trim() === "") throw new EntryRefused(`Please enter a value for ${name}`);
-  if (unit.type === "time" && !isWellFormedTime(text)) {
-    throw new EntryRefused(`Please enter ${name} as hh:mm:ss, mm:ss or seconds`);
+  if (unit.type === "time") {
+    if (!isWellFormedTime(text)) throw new EntryRefused(`Please enter ${name} as hh:mm:ss, mm:ss or seconds`);
+    // "1:-5" would count 55 seconds: a minus anywhere is refused, not only a negative total.
+    if (hasMinus(text)) throw new EntryRefused(`${name} cannot be negative`);
   }
-  const datum = unit.type === "time" ? parseTimeToSeconds(text) : Number(text);
-  const checked = scoreSchema.safeParse({ unit_id: unit.id, unit_type: unit.type, datum, player, game });
+  const datum = unit.type === "time" ? parseTimeToSeconds(text) : readDecimal(text);
+  const checked = scoreRecordSchema(name, unit.type).safeParse({ unit_id: unit.id, unit_type: unit.type, datum, player, game });
   if (!checked.success) throw new EntryRefused(checked.error.issues[0].message);
   return checked.data;
 }
@@ -70,5 +73,5 @@ export async function createNewScore(submit: ScoreSubmit): Promise<SubmitResult>
       failure = outcome.status === "rejected" ? outcome.reason : new Error("Failed to create one or more scores");
     }
   });
-  return failed ? fail(failure, saved) : { ok: true, saved };
+  return failed ? fail(failure, saved) : { ok: true, saved, records: records.map(([, record]) => record) };
 }

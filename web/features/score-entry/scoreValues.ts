@@ -37,14 +37,46 @@ export function isWellFormedTime(text: string): boolean {
   return pieces.length <= 3 && pieces.every((piece) => TIME_PIECE.test(piece));
 }
 
-/** The record handed to the score store, checked before it is saved. */
-export const scoreSchema = z.object({
-  unit_id: z.number(),
-  unit_type: z.string().min(1, "Unit type is required"),
-  // A value too large for a number reads as Infinity: refused rather than stored as 0.
-  datum: z.number().finite(),
-  player: z.string().min(1, "Player is required").optional(),
-  game: z.string().min(1, "Game ID is required").optional(),
-});
+/** Whether a time is written with a minus sign anywhere: no time is negative. */
+export function hasMinus(text: string): boolean {
+  return text.includes("-");
+}
 
-export type ScoreRecord = z.infer<typeof scoreSchema>;
+// Decimal notation only, exponent allowed: "0x10", "0b1" and "Infinity" are not typed scores
+// (a reader's hexadecimal tag must never save as one).
+const DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?$/i;
+
+/** A score or flag value as a number: NaN for anything not written in decimal. */
+export function readDecimal(text: string): number {
+  const trimmed = text.trim();
+  return DECIMAL.test(trimmed) ? Number(trimmed) : NaN;
+}
+
+const LARGEST = Number.MAX_SAFE_INTEGER;
+
+/**
+ * The record handed to the score store, checked before it is saved. The checks speak of the
+ * unit by its name (`label`, in title case). Scores are stored as whole numbers, and a number
+ * beyond 2^53 would be stored as a neighbour of what was typed.
+ */
+export function scoreRecordSchema(label: string, type: unknown) {
+  const whole = `Please enter ${label} as a whole number`;
+  let datum = z.number({ invalid_type_error: whole, required_error: whole });
+  if (type === "time") {
+    const tooLong = `${label} is too long to save: at most ${LARGEST} seconds`;
+    datum = datum.finite(tooLong).int(whole).min(0, `${label} cannot be negative`).max(LARGEST, tooLong);
+  } else {
+    const range = `Please enter ${label} as a whole number from -${LARGEST} to ${LARGEST}`;
+    datum = datum.finite(range).int(whole).min(-LARGEST, range).max(LARGEST, range);
+  }
+  const typeRequired = "Unit type is required";
+  return z.object({
+    unit_id: z.number(),
+    unit_type: z.string({ invalid_type_error: typeRequired, required_error: typeRequired }).min(1, typeRequired),
+    datum,
+    player: z.string().min(1, "Player is required").optional(),
+    game: z.string().min(1, "Game ID is required").optional(),
+  });
+}
+
+export type ScoreRecord = z.infer<ReturnType<typeof scoreRecordSchema>>;

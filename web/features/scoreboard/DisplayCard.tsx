@@ -117,13 +117,12 @@ export function DisplayCard({ game, height = 300, displayIndex = 0 }: DisplayCar
                 </Menubar.Item>
                 <Menubar.Item
                   disabled={first}
-                  className={
-                    menuItem +
-                    (first ? " cursor-not-allowed opacity-50" : " data-[highlighted]:bg-red-600/80 data-[highlighted]:text-white")
-                  }
+                  // Matched on the item's own state, so that these win over the shared item look
+                  // (its pointer cursor and grey highlight).
+                  className={`${menuItem} group data-[disabled]:cursor-not-allowed data-[disabled]:opacity-50 data-[highlighted]:not-data-[disabled]:bg-red-700 data-[highlighted]:not-data-[disabled]:text-white`}
                   onSelect={askDelete}
                 >
-                  <Trash2 size={16} className={first ? "text-slate-300" : "text-red-300"} aria-hidden="true" />
+                  <Trash2 size={16} className={first ? "text-slate-300" : "text-red-300 group-data-[highlighted]:text-white"} aria-hidden="true" />
                   Delete
                 </Menubar.Item>
               </Menubar.Content>

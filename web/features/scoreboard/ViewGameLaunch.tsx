@@ -72,13 +72,20 @@ export function ViewGameLaunch({ gameData, children }: ViewGameLaunchProps) {
               <DisplayCard height={cardHeight} game={game?.snowflake} displayIndex={index} />
             </div>
           ))}
-          <div className="flex flex-col items-center justify-center px-4" style={{ minHeight: WRAPPER_HEIGHT, paddingTop: 16, paddingBottom: 16 }}>
+          {/* Held at the strip's right edge while cards run past it, so that it never hides
+              off-screen. Only the button takes the pointer: a card's corner buttons beneath the
+              column stay usable. */}
+          <div
+            data-add-column="true"
+            className="pointer-events-none sticky right-0 z-30 flex flex-col items-center justify-center self-stretch px-4"
+            style={{ minHeight: WRAPPER_HEIGHT, paddingTop: 16, paddingBottom: 16 }}
+          >
             <Menubar.Root className="flex">
               <Menubar.Menu>
                 <Menubar.Trigger
                   aria-label="Add display"
                   title="Add display"
-                  className="inline-flex h-16 w-16 items-center justify-center rounded-full bg-slate-900 text-slate-200 ring-1 ring-slate-600 outline-none transition hover:bg-slate-700 hover:text-white hover:ring-sky-400 data-[state=open]:ring-2 data-[state=open]:ring-sky-400"
+                  className="pointer-events-auto inline-flex h-16 w-16 items-center justify-center rounded-full bg-slate-900 shadow-lg shadow-black/60 text-slate-200 ring-1 ring-slate-600 outline-none transition hover:bg-slate-700 hover:text-white hover:ring-sky-400 data-[state=open]:ring-2 data-[state=open]:ring-sky-400"
                 >
                   <CirclePlus size={36} strokeWidth={1.5} aria-hidden="true" />
                 </Menubar.Trigger>

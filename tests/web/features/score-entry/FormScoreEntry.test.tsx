@@ -199,7 +199,8 @@ describe("FormScoreEntry", () => {
   it("the reader's code fills the search and disarms without picking anyone; arming moves the focus to the search", async () => {
     await open();
     await waitFor(() => expect(listed()).toHaveLength(3));
-    let clock = 50_000;
+    // Later than the reader's own start, which it timed by the real clock.
+    let clock = performance.now() + 10_000;
     vi.spyOn(performance, "now").mockImplementation(() => clock);
     const search = screen.getByPlaceholderText("Search players...");
     fireEvent.click(screen.getByRole("button", { name: "Arm reader" }));
@@ -264,5 +265,110 @@ describe("FormScoreEntry", () => {
     await pick("Ada");
     expect(document.querySelector("[data-selected-player] img")).toHaveAttribute("src", "data:image/png;base64,QURB");
     expect(harness.bridge.calls.filter((c) => c.cmd === "get_background_image_data")).toHaveLength(2);
+  });
+
+  describe("by keyboard", () => {
+    const search = () => screen.getByPlaceholderText("Search players...");
+    const notice = () => screen.getByRole("status");
+    const enter = (target: Element, at = performance.now()) => act(() => void target.dispatchEvent(keyDownAt("Enter", at)));
+
+    it("a pick moves to the first value, Enter there saves, and the focus is back in the search with a polite notice", async () => {
+      await open();
+      await waitFor(() => expect(listed()).toHaveLength(3));
+      expect(notice()).toHaveAttribute("aria-live", "polite");
+      expect(notice()).toHaveTextContent("");
+      // A value typed before the pick survives the move into its field.
+      type(field(LAP), "1:30");
+      type(field(POINTS), "120");
+      await pick("Ada");
+      expect(document.activeElement).toBe(field(POINTS));
+      expect(field(POINTS)).toHaveValue("120");
+      enter(field(POINTS));
+      await waitFor(() => expect(count("scores")).toBe(2));
+      await waitFor(() => expect(document.activeElement).toBe(search()));
+      expect(notice()).toHaveTextContent("Saved lap time 1:30 and 120 points for Ada");
+
+      // The second score: the picked player's button gone, a flag ticked, Enter on the box.
+      await pick("Bo");
+      expect(document.activeElement).toBe(field(POINTS));
+      fireEvent.click(screen.getByLabelText("Bonus"));
+      enter(screen.getByLabelText("Bonus"));
+      await waitFor(() => expect(notice()).toHaveTextContent("Saved bonus yes for Bo"));
+      expect(document.activeElement).toBe(search());
+      // Choosing another player leaves the focus in the search, not on the page.
+      await pick("Cy");
+      fireEvent.click(document.querySelector("[data-selected-player]")!);
+      expect(document.activeElement).toBe(search());
+    });
+
+    it("a refused value keeps the focus and the values and says why; a success clears it", async () => {
+      await open();
+      await pick("Ada");
+      type(field(POINTS), "0x10");
+      enter(field(POINTS));
+      expect(await screen.findByRole("alert")).toHaveTextContent("Please enter Points as a whole number");
+      expect(count("scores")).toBe(0);
+      expect(field(POINTS)).toHaveValue("0x10");
+      type(field(POINTS), "16");
+      enter(field(POINTS));
+      await waitFor(() => expect(notice()).toHaveTextContent("Saved 16 points for Ada"));
+      expect(screen.queryByRole("alert")).toBeNull();
+    });
+
+    it("after a player found by the reader, the reader is armed again for the next score; after a typed search it is not", async () => {
+      await open();
+      await waitFor(() => expect(listed()).toHaveLength(3));
+      // Later than the reader's own start, which it timed by the real clock.
+      let clock = performance.now() + 10_000;
+      vi.spyOn(performance, "now").mockImplementation(() => clock);
+      const scan = (code: string) => {
+        for (const [i, key] of [...code, "Enter"].entries()) {
+          clock += i === 0 ? 1000 : 10;
+          act(() => void document.activeElement!.dispatchEvent(keyDownAt(key, clock)));
+        }
+      };
+      fireEvent.click(screen.getByRole("button", { name: "Arm reader" }));
+      scan("0a0b0c0d");
+      expect(search()).not.toHaveAttribute("data-armed");
+      await pick("Ada");
+      type(field(POINTS), "5");
+      enter(field(POINTS), (clock += 1000));
+      await waitFor(() => expect(search()).toHaveAttribute("data-armed"));
+      expect(document.activeElement).toBe(search());
+      scan("0a0b0c0d");
+      expect(listed()).toEqual(["Ada"]);
+      await pick("Ada");
+      type(field(POINTS), "6");
+      enter(field(POINTS), (clock += 1000));
+      await waitFor(() => expect(count("scores")).toBe(2));
+      // That player too came from the reader: armed once more.
+      await waitFor(() => expect(search()).toHaveAttribute("data-armed"));
+      fireEvent.click(screen.getByRole("button", { name: "Arm reader" }));
+      fireEvent.change(search(), { target: { value: "Bo" } });
+      await pick("Bo");
+      type(field(POINTS), "7");
+      enter(field(POINTS), (clock += 1000));
+      await waitFor(() => expect(count("scores")).toBe(3));
+      expect(search()).not.toHaveAttribute("data-armed");
+    });
+
+    it("a tag scanned into a value field is not saved by the scan's own Enter", async () => {
+      await open();
+      await pick("Ada");
+      let clock = 80_000;
+      fireEvent.focus(field(POINTS));
+      for (const [i, key] of [..."12345678"].entries()) {
+        clock += i === 0 ? 1000 : 12;
+        act(() => void field(POINTS).dispatchEvent(keyDownAt(key, clock)));
+      }
+      fireEvent.change(field(POINTS), { target: { value: "12345678" } });
+      enter(field(POINTS), (clock += 12));
+      // A submit would have begun at once, holding the button until it ends.
+      expect(screen.getByRole("button", { name: "Add Score" })).toBeEnabled();
+      expect(document.querySelector("[data-selected-player]")).toHaveTextContent("Ada");
+      // The operator's own Enter, at a typing pace, saves what stands in the field.
+      enter(field(POINTS), clock + 800);
+      await waitFor(() => expect(count("scores")).toBe(1));
+    });
   });
 });
