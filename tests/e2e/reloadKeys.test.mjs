@@ -2,11 +2,13 @@
 // brings a board up to date after editing its game. The keys are real ones, through the X
 // server (WebDriver's keys go to the page alone, never through the window).
 import { execFileSync } from "node:child_process";
+import { join } from "node:path";
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startApp, waitFor } from "./harness.mjs";
-import { UNITS, insertGame, openDatabase, openDisplay, waitForDisplay } from "./scoreboard.mjs";
+import { UNITS, insertGame, insertPlayers, insertScores, openDatabase, openDisplay, waitForDisplay } from "./scoreboard.mjs";
 
+const shots = process.env.PLEXADROME_SHOTS ?? "/tmp/plexadrome-shots";
 const GAME = "7001";
 const display = (title) => ({ title, rows: 5, category: "table", direction: "descending", sortUnit: UNITS[0].id, filteredUnits: [] });
 
@@ -18,6 +20,8 @@ before(async () => {
   controller = await app.currentWindow();
   db = await openDatabase(app);
   insertGame(db, { snowflake: GAME, name: "Pinball", data: { mechanics: { units: UNITS }, displays: [display("Pinball Wizards")] } });
+  insertPlayers(db, [{ snowflake: "8001", name: "Ada" }, { snowflake: "8002", name: "Grace" }]);
+  insertScores(db, GAME, [["8001", UNITS[0].id, 42000], ["8002", UNITS[0].id, 38500]]);
 });
 after(async () => {
   db?.close();
@@ -65,6 +69,7 @@ test("F5 and Ctrl+R bring a display window up to date after its game was edited"
   await openDisplay(app, GAME, 0);
   await waitForDisplay(app);
   assert.match(await boardText(), /Pinball Wizards/);
+  assert.match(await boardText(), /Ada/);
   const edit = (title) =>
     db.prepare("update games set data = ? where snowflake = ?").run(JSON.stringify({ mechanics: { units: UNITS }, displays: [display(title)] }), GAME);
 
@@ -75,6 +80,8 @@ test("F5 and Ctrl+R bring a display window up to date after its game was edited"
   edit("Pinball Legends");
   await reloadsWith(title, "ctrl+r");
   await waitFor(async () => /Pinball Legends/.test(await boardText()), { message: "the edited title after Ctrl+R" });
+  await waitForDisplay(app);
+  await app.screenshot(join(shots, "display-after-reload.png"));
 
   const titles = (await app.windowList()).map((w) => w.title);
   assert.ok(titles.includes(title), titles.join(", "));
