@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -126,6 +127,63 @@ std::string plugin_call(sql::SqlService& sql, const char* op, const std::string&
   return sql.call_envelope(op, shell::Payload(Json::parse(args)), dir);
 }
 
+// Writers at once, each with its own connection as the baseline's pages would have: SQLite's
+// lock alone decides who goes next, each loser polling in its busy handler.
+struct RaceFigures {
+  double ms = 0;
+  int failures = 0;
+};
+
+RaceFigures bare_writers_at_once(const fs::path& file, int writers, int rows, int first) {
+  std::vector<std::thread> threads;
+  std::vector<int> failures(writers, 0);
+  const auto t = Clock::now();
+  for (int w = 0; w < writers; ++w) {
+    threads.emplace_back([&, w] {
+      sqlite3* db = nullptr;
+      sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+      sqlite3_busy_timeout(db, 5000);
+      sqlite3_stmt* insert = nullptr;
+      sqlite3_prepare_v3(db, kInsert, -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr);
+      for (int i = 0; i < rows; ++i) {
+        const std::string snowflake = std::to_string(first + w * rows + i);
+        sqlite3_bind_text(insert, 1, snowflake.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, "player-1", -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, "game-1", -1, SQLITE_STATIC);
+        sqlite3_bind_double(insert, 4, 1);
+        sqlite3_bind_text(insert, 5, "score", -1, SQLITE_STATIC);
+        sqlite3_bind_double(insert, 6, i);
+        if (sqlite3_step(insert) != SQLITE_DONE) ++failures[w];
+        sqlite3_reset(insert);
+      }
+      sqlite3_finalize(insert);
+      sqlite3_close_v2(db);
+    });
+  }
+  for (auto& th : threads) th.join();
+  RaceFigures f{ms_since(t), 0};
+  for (int n : failures) f.failures += n;
+  return f;
+}
+
+RaceFigures plugin_writers_at_once(sql::SqlService& sql, const fs::path& dir, int writers, int rows, int first) {
+  std::vector<std::thread> threads;
+  std::vector<int> failures(writers, 0);
+  const auto t = Clock::now();
+  for (int w = 0; w < writers; ++w) {
+    threads.emplace_back([&, w] {
+      for (int i = 0; i < rows; ++i) {
+        const std::string answer = plugin_call(sql, "execute", insert_args(first + w * rows + i), dir);
+        if (answer.compare(0, 11, "{\"ok\":true,") != 0) ++failures[w];
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  RaceFigures f{ms_since(t), 0};
+  for (int n : failures) f.failures += n;
+  return f;
+}
+
 }  // namespace
 
 int main() {
@@ -202,6 +260,21 @@ int main() {
     ins_bare.push_back(ms_since(t));
   }
 
+  // Five pages saving at once: the plugin's writers take turns, the baseline's race.
+  constexpr int kWriters = 5, kWriterRows = 200, kRaceRuns = 3;
+  std::vector<double> race_plugin, race_bare;
+  int race_plugin_failures = 0, race_bare_failures = 0;
+  for (int r = 0; r < kRaceRuns; ++r) {
+    const RaceFigures p = plugin_writers_at_once(sql, dir, kWriters, kWriterRows, next);
+    next += kWriters * kWriterRows;
+    const RaceFigures b = bare_writers_at_once(file, kWriters, kWriterRows, next);
+    next += kWriters * kWriterRows;
+    race_plugin.push_back(p.ms);
+    race_bare.push_back(b.ms);
+    race_plugin_failures += p.failures;
+    race_bare_failures += b.failures;
+  }
+
   std::printf("SQLite %s, file %s\n", sqlite3_libversion(), file.c_str());
   std::printf("%-52s %10s %10s %7s\n", "case (median)", "plugin ms", "C API ms", "ratio");
   auto report = [](const char* what, const std::vector<double>& plugin, const std::vector<double>& base,
@@ -219,6 +292,9 @@ int main() {
     report(("select " + n + " rows, envelope text out").c_str(), f->envelope, f->bare, size.c_str());
   }
   report("insert 1000 rows, one call each", ins_plugin, ins_bare, "(5 runs, envelope text out)");
+  const std::string failed = "(3 runs; failed: plugin " + std::to_string(race_plugin_failures) + ", C API " +
+                             std::to_string(race_bare_failures) + ")";
+  report("5 writers at once, 200 inserts each", race_plugin, race_bare, failed.c_str());
 
   sql.close_all();
   std::error_code ec;

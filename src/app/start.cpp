@@ -1,6 +1,7 @@
 #include "app/start.hpp"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,9 @@ constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 [[noreturn]] void fail_start(const std::string& report) {
   std::fflush(stdout);
   std::cerr << report << std::endl;
-  std::exit(101);
+  // Not exit(): GTK, WebKit and the runtime may have threads running by now, and the process's
+  // static objects must not be destroyed under them.
+  _exit(101);
 }
 
 struct ContextJob {

@@ -139,6 +139,7 @@ int Connection::on_busy(void* self, int count) {
 void Connection::interrupt() {
   interrupted_.store(true);
   sqlite3_interrupt(db_);
+  if (settings_.write_gate) settings_.write_gate->wake();
 }
 
 Connection::~Connection() {
@@ -147,6 +148,49 @@ Connection::~Connection() {
   lru_.clear();
   sqlite3_finalize(ping_);
   sqlite3_close_v2(db_);
+  // Closed first: the next writer must not meet this connection's lock.
+  end_write_turn();
+}
+
+void Connection::take_write_turn() {
+  if (write_turn_ || !settings_.write_gate) return;
+  if (interrupted_.load()) throw DatabaseError(SQLITE_INTERRUPT, sqlite3_errstr(SQLITE_INTERRUPT));
+  if (!settings_.write_gate->enter(Clock::now() + settings_.write_wait, interrupted_)) {
+    const int code = interrupted_.load() ? SQLITE_INTERRUPT : SQLITE_BUSY;
+    throw DatabaseError(code, sqlite3_errstr(code));
+  }
+  write_turn_ = true;
+}
+
+void Connection::end_write_turn() {
+  if (!std::exchange(write_turn_, false)) return;
+  settings_.write_gate->leave();
+}
+
+bool Connection::writes_any(std::string_view sql) {
+  // Prepared only to ask: the authorizer sees each statement again when it is prepared to run.
+  const char* const refused = refused_;
+  const bool transaction_control = transaction_control_;
+  preparing_ = true;
+  bool writes = false;
+  const char* at = sql.data();
+  const char* const end = at + sql.size();
+  while (at < end && !writes) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db_, at, static_cast<int>(end - at), 0, &stmt, &tail) != SQLITE_OK) {
+      writes = true;
+    } else if (stmt && !sqlite3_stmt_readonly(stmt)) {
+      writes = true;
+    }
+    sqlite3_finalize(stmt);
+    if (!tail || tail <= at) break;
+    at = tail;
+  }
+  preparing_ = false;
+  refused_ = refused;
+  transaction_control_ = transaction_control;
+  return writes;
 }
 
 DatabaseError Connection::error() {

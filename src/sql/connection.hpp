@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "sql/errors.hpp"
+#include "sql/write_gate.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,6 +20,10 @@ namespace sql {
 struct ConnectionSettings {
   std::chrono::milliseconds busy_timeout{5000};
   std::size_t statement_cache = 100;
+  // Shared by every connection of this process on the same file; none: writers do not queue.
+  std::shared_ptr<WriteGate> write_gate;
+  // How long a writer waits for its turn behind the others before it gives up as busy.
+  std::chrono::milliseconds write_wait{30'000};
 };
 
 // One statement prepared from the front of a query text.
@@ -55,6 +60,16 @@ class Connection {
 
   // The connection's latest failure; a refusal of the authorizer carries its reason.
   DatabaseError error();
+
+  // Whether any statement of `sql` would write, asked before the first one runs (one that does
+  // not prepare yet, since it may need what an earlier one makes, counts as writing).
+  bool writes_any(std::string_view sql);
+
+  // Waits for this connection's turn among the file's writers, once per lease (the pool ends
+  // the turn when the connection comes back). Throws DatabaseError (busy) when the wait is too
+  // long, or when the connection is interrupted meanwhile.
+  void take_write_turn();
+  void end_write_turn();
 
   // Ends what the connection runs now and every later statement, waits on a lock included.
   void interrupt();
@@ -93,6 +108,7 @@ class Connection {
   bool preparing_ = false;            // inside our own prepare: the authorizer sees a page's statement
   bool transaction_control_ = false;  // what the authorizer saw of the statement being prepared
   bool changed_ = false;
+  bool write_turn_ = false;
   const char* refused_ = nullptr;  // why the authorizer refused the latest statement
 };
 

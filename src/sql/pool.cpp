@@ -87,6 +87,7 @@ Lease Pool::lend(std::unique_ptr<Connection> conn) {
 
 void Pool::release(std::unique_ptr<Connection> conn) {
   conn->rollback_if_in_transaction();
+  conn->end_write_turn();
   conn->touch();
   const auto now = Clock::now();
   std::unique_lock lock(mutex_);

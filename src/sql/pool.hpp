@@ -12,8 +12,10 @@
 
 namespace sql {
 
+inline constexpr std::size_t kDefaultMaxConnections = 10;
+
 struct PoolSettings {
-  std::size_t max_connections = 10;
+  std::size_t max_connections = kDefaultMaxConnections;
   std::chrono::milliseconds idle_timeout{600'000};
   std::chrono::milliseconds max_lifetime{1'800'000};
   std::chrono::milliseconds acquire_timeout{30'000};

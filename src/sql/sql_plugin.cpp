@@ -62,7 +62,7 @@ class SqlPlugin final : public shell::TablePlugin {
  private:
   // Statements run on threads of their own, one per connection the pool may open: a page's
   // long statement (or a wait on another program's lock) holds none of the runtime's threads.
-  static constexpr std::size_t kThreads = PoolSettings{}.max_connections;
+  static constexpr std::size_t kThreads = kDefaultMaxConnections;
 
   std::shared_ptr<SqlService> service_;
   shell::AppHandle* app_ = nullptr;

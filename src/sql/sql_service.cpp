@@ -59,29 +59,32 @@ std::string count_mismatch(std::size_t needed, std::size_t given, bool exact) {
          std::to_string(given) + (given == 1 ? " was given" : " were given");
 }
 
-// A call of several statements runs inside a savepoint of its own, so that a refused call
+// A call of several statements runs inside a transaction of its own, so that a refused call
 // writes nothing: the statements that ran before the failing one are rolled back with it. A
 // call that manages its own transaction (BEGIN, COMMIT, SAVEPOINT ...) is left to it from there.
-class CallSavepoint {
+//
+// A call that writes takes the write lock at its start. Taken later, by a read transaction that
+// turns into a write, SQLite answers busy at once when another connection wrote meanwhile,
+// without waiting in the busy handler.
+class CallTransaction {
  public:
-  explicit CallSavepoint(sqlite3* db) : db_(db) {}
-  CallSavepoint(const CallSavepoint&) = delete;
-  CallSavepoint& operator=(const CallSavepoint&) = delete;
-  ~CallSavepoint() {
-    // Not released: the call failed. A failure may have ended the transaction already, so the
-    // answers of these two are of no interest.
-    if (!open_) return;
-    sqlite3_exec(db_, "ROLLBACK TO plexadrome_call", nullptr, nullptr, nullptr);
-    sqlite3_exec(db_, "RELEASE plexadrome_call", nullptr, nullptr, nullptr);
+  explicit CallTransaction(sqlite3* db) : db_(db) {}
+  CallTransaction(const CallTransaction&) = delete;
+  CallTransaction& operator=(const CallTransaction&) = delete;
+  ~CallTransaction() {
+    // Not committed: the call failed. A failure may have ended the transaction already, so the
+    // answer is of no interest.
+    if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
-  void open() {
-    if (sqlite3_exec(db_, "SAVEPOINT plexadrome_call", nullptr, nullptr, nullptr) != SQLITE_OK) throw last_error(db_);
+  void open(bool writes) {
+    if (sqlite3_exec(db_, writes ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED", nullptr, nullptr, nullptr) != SQLITE_OK)
+      throw last_error(db_);
     open_ = true;
   }
   bool is_open() const { return open_; }
-  void release() {
+  void commit() {
     if (!open_) return;
-    if (sqlite3_exec(db_, "RELEASE plexadrome_call", nullptr, nullptr, nullptr) != SQLITE_OK) throw last_error(db_);
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw last_error(db_);
     open_ = false;
   }
 
@@ -94,8 +97,10 @@ class CallSavepoint {
 // `rows` when there is one; answers [rowsAffected, lastInsertId].
 Json run_query(Connection& conn, const std::string& query, const Json& values, RowSink* rows) {
   sqlite3* db = conn.handle();
-  CallSavepoint savepoint(db);
+  CallTransaction transaction(db);
   bool own_transaction = false;
+  bool call_writes = false;
+  bool first = true;
   std::int64_t changed = 0;
   std::size_t pos = 0;
   std::size_t next_value = 0;
@@ -111,11 +116,14 @@ Json run_query(Connection& conn, const std::string& query, const Json& values, R
 
     const auto params = static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt));
     const bool last = only_blanks(rest.substr(consumed));
+    if (std::exchange(first, false) && !last) call_writes = conn.writes_any(rest);
+    // Writers of this process take turns (the turn lasts until the connection goes back).
+    if (call_writes || !sqlite3_stmt_readonly(stmt)) conn.take_write_turn();
     if (prepared.transaction_control) {
-      savepoint.release();
+      transaction.commit();
       own_transaction = true;
-    } else if (!last && !own_transaction && !savepoint.is_open() && sqlite3_get_autocommit(db)) {
-      savepoint.open();
+    } else if (!last && !own_transaction && !transaction.is_open() && sqlite3_get_autocommit(db)) {
+      transaction.open(call_writes);
     }
     if (next_value + params > values.size() || (last && next_value + params != values.size())) {
       throw SqlError(count_mismatch(next_value + params, values.size(), last));
@@ -136,7 +144,7 @@ Json run_query(Connection& conn, const std::string& query, const Json& values, R
     if (sqlite3_total_changes64(db) != total_before) changed += sqlite3_changes64(db);
   }
   if (next_value != values.size()) throw SqlError(count_mismatch(next_value, values.size(), true));
-  savepoint.release();
+  transaction.commit();
   return Json::array({changed, static_cast<std::int64_t>(sqlite3_last_insert_rowid(db))});
 }
 
@@ -224,13 +232,19 @@ Json SqlService::load(const std::string& db, const std::optional<fs::path>& data
   if (ec) throw SqlError("could not create the application data folder " + data_dir->string() + ": " + ec.message());
 
   const fs::path file = *data_dir / *name;
+  PoolSettings settings = settings_;
   {
     // Loads of one process create a missing file once; the first one in sets it to WAL.
     std::lock_guard lock(create_mutex_);
     if (!fs::exists(file, ec)) create_database_file(file, settings_.connection);
+    // Every pool on the file, a replaced one still finishing its statements included, queues
+    // its writers in the same line.
+    auto& gate = write_gates_[file];
+    if (!gate) gate = std::make_shared<WriteGate>();
+    settings.connection.write_gate = gate;
   }
 
-  auto pool = Pool::create(file, settings_);
+  auto pool = Pool::create(file, settings);
   {
     // Refuse the load now when the file cannot be opened, not at the first statement.
     Lease probe = pool->acquire();

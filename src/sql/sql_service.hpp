@@ -15,6 +15,7 @@
 #include "sql/pool.hpp"
 #include "sql/rows.hpp"
 #include "sql/schema.hpp"
+#include "sql/write_gate.hpp"
 
 namespace sql {
 
@@ -59,7 +60,8 @@ class SqlService {
   shell::Json close(const std::optional<std::string>& db, bool interrupt = false);
 
   PoolSettings settings_;
-  std::mutex create_mutex_;
+  std::mutex create_mutex_;                                                  // also guards write_gates_
+  std::map<std::filesystem::path, std::shared_ptr<WriteGate>> write_gates_;  // one per file
   std::mutex migrations_mutex_;  // held by every load while it looks for and runs migrations
   std::map<std::string, std::vector<SchemaMigration>> registered_;
   std::shared_mutex databases_mutex_;  // read for a statement's whole run, written to store or drop a pool

@@ -155,3 +155,23 @@ test("the file keeps its one migration row; the change counts and the read-back 
   // saved scores of that unit, and the other program deleted its own row.
   assert.deepEqual(counts, { inserted: 5 + 4 + 1, deleted: 1500 + 2 + 1, updated: 1 });
 });
+
+test("change counts dropped by another program: each save is saved once and answered, and the display reads the file's list", async () => {
+  const tracking = () => file.prepare("select count(*) from sqlite_master where name like '\\_score%' escape '\\'").pluck().get();
+  const triggers = file.prepare("select name from sqlite_master where type = 'trigger' and name like '\\_score%' escape '\\'").pluck().all();
+  const dropTriggers = triggers.map((t) => `drop trigger "${t}";`).join(" ");
+  // With its triggers kept, the table's absence refuses every insert of scores.
+  for (const [what, drop] of [["the table", `drop table "_score_changes"`], ["the table and its triggers", `${dropTriggers} drop table "_score_changes"`]]) {
+    file.exec(drop);
+    const rows = fileList().length;
+    const count = (await fetches()).length;
+    const [saved] = await save([[UNITS[0], 777]]);
+    assert.equal(fileList().length, rows + 1, `${what}: saved once`);
+    assert.ok(fileList().some((s) => s.snowflake === saved.snowflake), what);
+    await waitForFetches(count + 1, `the display's fetch after the save without ${what}`);
+    const got = (await fetches()).at(-1);
+    assert.equal(got.error, null, what);
+    assert.deepEqual(await lastList(), fileList(), what);
+    assert.equal(tracking(), 7, `${what}: made again`);
+  }
+});

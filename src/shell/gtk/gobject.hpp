@@ -51,12 +51,12 @@ struct Handler<R (*)(Args...)> {
 };
 
 template <class Instance, class Fn, class Data>
-gulong checked_connect(Instance* instance, const char* signal, Fn handler, Data* data) {
+gulong checked_connect(Instance* instance, const char* signal, Fn handler, Data* data,
+                       GConnectFlags flags = static_cast<GConnectFlags>(0)) {
   using H = Handler<Fn>;
   static_assert(std::is_same_v<typename H::Instance, Instance*>, "the handler is for another kind of object");
   static_assert(std::is_same_v<typename H::Data, Data*>, "the handler expects other data");
-  return g_signal_connect_data(instance, signal, reinterpret_cast<GCallback>(handler), data, nullptr,
-                               static_cast<GConnectFlags>(0));
+  return g_signal_connect_data(instance, signal, reinterpret_cast<GCallback>(handler), data, nullptr, flags);
 }
 
 }  // namespace detail
@@ -76,6 +76,11 @@ class SignalConnection {
   template <class Instance, class Fn, class Data>
   SignalConnection(Instance* instance, const char* signal, Fn handler, Data* data)
       : instance_(G_OBJECT(instance)), id_(detail::checked_connect(instance, signal, handler, data)) {}
+  // Runs after the object's own handler of the signal (G_CONNECT_AFTER).
+  struct After {};
+  template <class Instance, class Fn, class Data>
+  SignalConnection(After, Instance* instance, const char* signal, Fn handler, Data* data)
+      : instance_(G_OBJECT(instance)), id_(detail::checked_connect(instance, signal, handler, data, G_CONNECT_AFTER)) {}
   SignalConnection(SignalConnection&& other) noexcept
       : instance_(std::exchange(other.instance_, nullptr)), id_(std::exchange(other.id_, 0)) {}
   SignalConnection& operator=(SignalConnection&& other) noexcept {

@@ -84,6 +84,18 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   });
 }
 
+// The reload keys of the usual web view, F5 and Ctrl+R: an operator brings a board up to date
+// after editing its game. Connected after the window's own handling, so only keys that neither
+// GTK nor the page took reload (a page that prevents the key's default keeps it).
+gboolean on_key_press(GtkWidget*, GdkEventKey* ev, WindowRecord* rec) {
+  const guint mods = ev->state & gtk_accelerator_get_default_mod_mask();
+  const bool f5 = ev->keyval == GDK_KEY_F5 && mods == 0;
+  const bool ctrl_r = (ev->keyval == GDK_KEY_r || ev->keyval == GDK_KEY_R) && mods == GDK_CONTROL_MASK;
+  if (!f5 && !ctrl_r) return FALSE;
+  webkit_web_view_reload(rec->view.get());
+  return TRUE;
+}
+
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* ev, WindowRecord* rec) {
   rec->fullscreen = (ev->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   return FALSE;
@@ -155,6 +167,7 @@ void Windows::connect_signals(WindowRecord& rec) {
   rec.signals.emplace_back(window, "delete-event", &on_delete_event, &rec);
   rec.signals.emplace_back(window, "destroy", &Windows::on_destroy, &rec);
   rec.signals.emplace_back(window, "window-state-event", &on_window_state, &rec);
+  rec.signals.emplace_back(SignalConnection::After{}, window, "key-press-event", &on_key_press, &rec);
 }
 
 void Windows::on_destroy(GtkWidget*, WindowRecord* rec) {

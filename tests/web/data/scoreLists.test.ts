@@ -1,5 +1,9 @@
 // A game's kept list against a full read of the file, over seeded random runs of writes from two
 // pages and from another program, with concurrent actions, failed reads and schema changes.
+import Database from "better-sqlite3";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { quietConsole } from "../support/console";
 import { installTestBridge, type TestBridge } from "../support/sqlBridge";
@@ -328,5 +332,73 @@ describe("the change counts the file keeps", () => {
     expect(await page.ScoreChangeDao.ensureTracking()).toBe(true);
     bridge.sqlite.exec(statement);
     expect(counts()).toEqual(expected);
+  });
+});
+
+describe("change counts dropped by another program", () => {
+  const TRIGGER_NAMES = ["insert", "delete", "update", "displace_by_insert", "displace_by_update"].map((t) => `_score_changes_${t}`);
+  const dropTriggers = TRIGGER_NAMES.map((t) => `drop trigger "${t}";`).join(" ");
+  const trackingObjects = (other: Database.Database) =>
+    other.prepare(`select count(*) from sqlite_master where name = '_score_changes' or name = '_scores_by_snowflake' or name like '\\_score\\_changes\\_%' escape '\\'`).pluck().get();
+
+  let other: Database.Database;
+  let folder: string;
+  beforeEach(() => {
+    folder = mkdtempSync(join(tmpdir(), "plx-counts-"));
+    bridge.uninstall();
+    bridge = installTestBridge({ file: join(folder, "plexad.db") });
+    other = new Database(join(folder, "plexad.db"));
+  });
+  afterEach(() => {
+    other.close();
+    rmSync(folder, { recursive: true, force: true });
+  });
+
+  const save = (page: DataLayer, datum: number) =>
+    page.useScoreStore.getState().createScore({ game: "g1", player: "p1", unit_id: 11, unit_type: "score", datum });
+
+  test.each([
+    // With the triggers kept, every write of scores is refused until the table is back.
+    ["the counts table", `drop table "_score_changes"`],
+    ["the triggers", dropTriggers],
+    ["the table and its triggers", `${dropTriggers} drop table "_score_changes"`],
+    ["the read-back index", `drop index "_scores_by_snowflake"`],
+  ])("%s: a save is saved once and answered, and every page reads the file again", async (_name, drop) => {
+    const [controller, display] = [await openPage(), await openPage()];
+    await save(controller, 1);
+    for (const page of [controller, display]) await page.useScoreStore.getState().fetchScoresByGame("g1");
+    other.exec(drop);
+
+    const saved = await save(controller, 2);
+    expect(saved.datum).toBe(2);
+    expect(fileList("g1").map((s) => s.datum)).toEqual([1, 2]);
+    expect(controller.useScoreStore.getState().error).toBeNull();
+    expect(listOf(controller, "g1")).toEqual(fileList("g1"));
+    await display.useScoreStore.getState().fetchScoresByGame("g1");
+    expect(display.useScoreStore.getState().error).toBeNull();
+    expect(listOf(display, "g1")).toEqual(fileList("g1"));
+    expect(trackingObjects(other)).toBe(7);
+
+    // Counting again: another program's row and the next save reach both pages.
+    other.prepare("insert into scores (snowflake, player, game, unit_id, unit_type, datum) values ('x', 'p2', 'g1', 11, 'score', 3)").run();
+    await save(controller, 4);
+    await display.useScoreStore.getState().fetchScoresByGame("g1");
+    for (const page of [controller, display]) expect(listOf(page, "g1").map((s) => s.datum)).toEqual([1, 2, 3, 4]);
+  });
+
+  test("a saved score is answered even when the game's list cannot be read again", async () => {
+    const page = await openPage();
+    await save(page, 1);
+    await page.useScoreStore.getState().fetchScoresByGame("g1");
+    other.exec(`${dropTriggers} drop table "_score_changes"`);
+    // Every read but the save's own read-back fails, so the counts cannot be made again either.
+    bridge.failOn("plugin:sql|select", "disk I/O error", { times: Infinity, when: (a) => !String(a.query).endsWith(`where "scores"."snowflake" = ?`) });
+    const saved = await save(page, 2);
+    expect(fileList("g1").map((s) => s.datum)).toEqual([1, 2]);
+    const state = page.useScoreStore.getState();
+    expect(state.error).toBeNull();
+    expect(state.scores.map((s) => s.id)).toContain(saved.id);
+    expect(listOf(page, "g1").map((s) => s.datum)).toEqual([1, 2]);
+    expect(bridge.emitted.filter((e) => e.event === "score-updated").map((e) => (e.payload as { score: Score }).score)).toContainEqual(saved);
   });
 });

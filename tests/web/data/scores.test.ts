@@ -80,14 +80,15 @@ describe("createScore", () => {
     expect(out.error).not.toHaveBeenCalled();
   });
 
-  test("a failed reload keeps the stored score, fails with the reload's failure and emits nothing", async () => {
+  test("a failed reload still answers the stored score and announces it: the row is saved", async () => {
     bridge.failOn("plugin:sql|select", "gone", { when: (a) => String(a.query).includes(`order by "scores"."created_at"`) });
-    await expect(scores().createScore(record)).rejects.toBe("gone");
+    const saved = await scores().createScore(record);
     await settle();
     expect(bridge.sqlite.prepare("select count(*) as n from scores").get()).toEqual({ n: 1 });
-    expect(bridge.emitted).toEqual([]);
-    expect(scores()).toMatchObject({ scores: [], gameScores: {}, error: "Failed to create Score", loading: false });
-    expect(out.error).toHaveBeenCalledWith("Failed to create Score:", "gone");
+    expect(bridge.emitted.map((e) => (e.payload as ScoreUpdatedEvent).score)).toEqual([saved]);
+    expect(scores()).toMatchObject({ scores: [saved], gameScores: {}, error: null, loading: false });
+    expect(out.warn).toHaveBeenCalledWith("Failed to reload Scores by Game after saving a score:", "gone");
+    expect(out.error).not.toHaveBeenCalledWith("Failed to create Score:", expect.anything());
   });
 
   test("a failed insert shows the data access object's message", async () => {

@@ -55,20 +55,57 @@ const TRACKING_SQL = [
 const TRACKING_OBJECTS = [SNOWFLAKE_INDEX, SCORE_CHANGES_TABLE, ...TRIGGERS];
 const quotedList = (names: readonly string[]) => names.map((n) => `'${n}'`).join(", ");
 
+const present = async () => {
+  const rows = (await unwrap(db.all(sql.raw(
+    `select count(*) from "sqlite_master" where "name" in (${quotedList(TRACKING_OBJECTS)})`,
+  )))) as unknown[][];
+  return Number(rows[0]?.[0]) === TRACKING_OBJECTS.length;
+};
+
+async function make(): Promise<boolean> {
+  for (const statement of TRACKING_SQL) await unwrap(db.run(sql.raw(statement)));
+  return present();
+}
+
 /**
  * Makes the change counts (and the read-back index) when the file has none yet; answers whether
  * they are in place. Only the first page on a new file writes anything; later calls are one read.
  */
 async function ensureTracking(): Promise<boolean> {
-  const present = async () => {
-    const rows = (await unwrap(db.all(sql.raw(
-      `select count(*) from "sqlite_master" where "name" in (${quotedList(TRACKING_OBJECTS)})`,
-    )))) as unknown[][];
-    return Number(rows[0]?.[0]) === TRACKING_OBJECTS.length;
-  };
-  if (await present()) return true;
-  for (const statement of TRACKING_SQL) await unwrap(db.run(sql.raw(statement)));
-  return present();
+  return (await present()) || make();
+}
+
+/**
+ * After a failed statement: makes again what another program dropped of the counts. Answers
+ * true only when something was missing and all is in place again; never rejects.
+ */
+async function restoreTracking(): Promise<boolean> {
+  try {
+    if (await present()) return false;
+    const made = await make();
+    console.warn("Score change counts were missing and have been made again");
+    return made;
+  } catch (error) {
+    console.warn("Score change counts could not be looked at or made again:", error);
+    return false;
+  }
+}
+
+// A refusal of the database: the statement did not happen, so it may run again.
+const refusedByDatabase = (error: unknown) => typeof error === "string" && error.startsWith("error returned from database:");
+
+/**
+ * Runs a write of scores. The triggers write the counts table: with the table dropped and the
+ * triggers kept, every write of scores is refused. Such a write runs once more after the counts
+ * are made again; any other failure is passed on as it came.
+ */
+async function writeScores<T>(write: () => Promise<T>): Promise<T> {
+  try {
+    return await write();
+  } catch (error) {
+    if (!refusedByDatabase(error) || !(await restoreTracking())) throw error;
+    return write();
+  }
 }
 
 export interface ChangeCounts {
@@ -151,4 +188,4 @@ async function getChangesWithIds(game: string, afterId: number, upTo: number): P
   return readChanges(rows, true);
 }
 
-export const ScoreChangeDao = { ensureTracking, getChanges, getChangesWithIds };
+export const ScoreChangeDao = { ensureTracking, restoreTracking, writeScores, getChanges, getChangesWithIds };

@@ -2,6 +2,7 @@ import { asc, eq, sql } from "drizzle-orm";
 import { db, unwrap } from "../database";
 import { scores } from "../schema";
 import { generateSnowflake } from "../snowflake";
+import { ScoreChangeDao } from "./scoreChangeDao";
 import { scoreFromRow } from "./scoreRows";
 import type { Score } from "../types";
 
@@ -25,7 +26,8 @@ function scoreColumns(record: ScoreInput) {
 async function addScore(record: ScoreInput): Promise<Score> {
   try {
     const snowflake = generateSnowflake().toString();
-    await unwrap(db.insert(scores).values({ snowflake, ...scoreColumns(record) }));
+    const row = { snowflake, ...scoreColumns(record) };
+    await ScoreChangeDao.writeScores(() => unwrap(db.insert(scores).values(row)));
     const stored = await unwrap(db.select().from(scores).where(eq(scores.snowflake, snowflake)));
     if (stored.length === 0) throw new Error("Failed to create Score - no result returned");
     return stored[0] as Score;
@@ -89,10 +91,10 @@ async function getAllScoresByGame(game: string, limit?: number): Promise<Score[]
 async function updateScore(record: ScoreInput): Promise<Score> {
   try {
     const snowflake = String(record.snowflake ?? "BAD_ID");
-    await unwrap(db
+    await ScoreChangeDao.writeScores(() => unwrap(db
       .update(scores)
       .set({ snowflake, ...scoreColumns(record) })
-      .where(eq(scores.id, record.id ?? -1)));
+      .where(eq(scores.id, record.id ?? -1))));
     const stored = await unwrap(db.select().from(scores).where(eq(scores.snowflake, snowflake)));
     if (stored.length === 0) throw new Error("Failed to update Score - record not found after update");
     return stored[0] as Score;
@@ -103,18 +105,18 @@ async function updateScore(record: ScoreInput): Promise<Score> {
 }
 
 async function deleteScore(record: Partial<Score>): Promise<Score[]> {
-  return (await unwrap(db
+  return (await ScoreChangeDao.writeScores(() => unwrap(db
     .delete(scores)
     .where(eq(scores.id, record.id ?? -1))
-    .returning())) as Score[];
+    .returning()))) as Score[];
 }
 
 async function deleteScoresByUnitId(unitId: number, game: string): Promise<Score[]> {
   try {
-    const deleted = (await unwrap(db
+    const deleted = (await ScoreChangeDao.writeScores(() => unwrap(db
       .delete(scores)
       .where(sql`${eq(scores.unit_id, unitId)} AND ${eq(scores.game, game)}`)
-      .returning())) as Score[];
+      .returning()))) as Score[];
     console.log(`Deleted ${deleted.length} scores for unit_id ${unitId}`);
     return deleted;
   } catch (error) {

@@ -29,13 +29,25 @@ interface Basis {
 const bases = new WeakMap<readonly Score[], Basis>();
 const queues = new Map<string, Promise<unknown>>();
 
+const unavailable = (error: unknown) => console.warn("Score change counts unavailable, reading the score list in full:", error);
+
 // Looked at before every full read (one small read): the file may be new, or replaced.
 async function countsInPlace(): Promise<boolean> {
   try {
     return await ScoreChangeDao.ensureTracking();
   } catch (error) {
-    console.warn("Score change counts unavailable, reading the score list in full:", error);
+    unavailable(error);
     return false;
+  }
+}
+
+// The basis of a full read; without one the list is still read, and the next sync reads it again.
+async function countsNow(game: string): Promise<ScoreChanges | null> {
+  try {
+    return await ScoreChangeDao.getChanges(game, null);
+  } catch (error) {
+    unavailable(error);
+    return null;
   }
 }
 
@@ -53,10 +65,21 @@ export interface GameScoresAccess {
  */
 export function syncGameScores(game: string, access: GameScoresAccess, removed?: readonly Score[]): Promise<Score[]> {
   return inTurn(game, async () => {
-    const list = await update(game, access.current(), removed) ?? await readInFull(game);
+    const list = await brought(game, access.current(), removed);
     access.commit(list);
     return list;
   });
+}
+
+async function brought(game: string, held: Score[] | undefined, removed?: readonly Score[]): Promise<Score[]> {
+  try {
+    return (await update(game, held, removed)) ?? (await readInFull(game));
+  } catch (error) {
+    // Another program may have dropped the counts: made again, they say nothing of what
+    // happened meanwhile, so only a full read can. Any other failure leaves the list as it was.
+    if (!(await ScoreChangeDao.restoreTracking())) throw error;
+    return readInFull(game);
+  }
 }
 
 /**
@@ -92,7 +115,7 @@ function inTurn<T>(game: string, task: () => Promise<T>): Promise<T> {
 }
 
 async function readInFull(game: string): Promise<Score[]> {
-  const changes = (await countsInPlace()) ? await ScoreChangeDao.getChanges(game, null) : null;
+  const changes = (await countsInPlace()) ? await countsNow(game) : null;
   const list = await ScoreDao.getAllScoresByGame(game);
   if (changes && trustworthy(changes)) {
     const top = changes.top;

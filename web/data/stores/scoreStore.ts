@@ -29,6 +29,11 @@ export interface ScoreStore {
    * that read. Never rejects.
    */
   showAnnouncedScore(score: Score): Promise<void>;
+  /**
+   * Saves the score and answers it once it is stored, whether or not the game's list could be
+   * read again after it (a failure then is only logged); fails only when nothing was saved or
+   * the saved row could not be read back.
+   */
   createScore(record: ScoreInput): Promise<Score>;
   deleteScoresByUnitId(unitId: number, game: string): Promise<void>;
 }
@@ -112,7 +117,16 @@ export const useScoreStore = create<ScoreStore>()((set, get) => ({
       const score = await ScoreDao.addScore(record);
       const game = String(score.game);
       // Computed from the current state: several saves run at once and each keeps its score.
-      await syncGameScores(game, listAccess(game, set, get, (s) => ({ scores: withCreated(s.scores, score) })));
+      const withScore = (s: ScoreStore) => ({ scores: withCreated(s.scores, score) });
+      try {
+        await syncGameScores(game, listAccess(game, set, get, withScore));
+      } catch (error) {
+        // The row is saved: told otherwise, the operator would enter it again. The game's list
+        // shows it where it can and catches up at its next read.
+        console.warn("Failed to reload Scores by Game after saving a score:", error);
+        set(withScore);
+        await get().showAnnouncedScore(score);
+      }
       announce(score);
       return score;
     }),
