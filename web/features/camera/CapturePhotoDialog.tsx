@@ -69,12 +69,15 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
   const [streamId, setStreamId] = useState("");
   const [frame, setFrame] = useState("");
   const [photo, setPhoto] = useState("");
+  const [capturing, setCapturing] = useState(false);
   const [error, setError] = useState("");
 
   // What the close handling and the poll read at any moment, whatever render they began in.
   const pollTimer = useRef<ReturnType<typeof setInterval> | null>(null);
   const streamRef = useRef("");
   const framePending = useRef(false);
+  // Set from the press until the photo is stored: a second press would write a second file.
+  const capturePending = useRef(false);
   const open = useRef(true);
 
   const initialise = useCallback(async () => {
@@ -165,7 +168,9 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
   };
 
   const captureAndSave = async () => {
-    if (!selectedCamera) return;
+    if (!selectedCamera || capturePending.current) return;
+    capturePending.current = true;
+    setCapturing(true);
     try {
       const url = await camera.photo(selectedCamera);
       if (!open.current) return;
@@ -179,6 +184,9 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
     } catch (failure) {
       console.error("Failed to capture photo:", failure);
       if (open.current) setError("Failed to capture photo");
+    } finally {
+      capturePending.current = false;
+      if (open.current) setCapturing(false);
     }
   };
 
@@ -265,7 +273,7 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
             Done
           </ActionButton>
         ) : previewing ? (
-          <ActionButton color="blue" icon={<Camera size={18} aria-hidden="true" />} onClick={() => void captureAndSave()} disabled={!selectedCamera}>
+          <ActionButton color="blue" icon={<Camera size={18} aria-hidden="true" />} onClick={() => void captureAndSave()} disabled={!selectedCamera || capturing}>
             Capture &amp; Save Avatar
           </ActionButton>
         ) : null}

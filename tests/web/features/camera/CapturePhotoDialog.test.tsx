@@ -119,6 +119,30 @@ describe("CapturePhotoDialog", () => {
     expect(screen.getByAltText("Live Camera Feed")).toBeInTheDocument();
   });
 
+  it("keeps Capture & Save Avatar disabled until the photo is stored, so a second press writes no second file", async () => {
+    let answerPhoto: (url: string) => void = () => {};
+    let finishSave: () => void = () => {};
+    handlers.capture_photo_from_camera = () => new Promise((resolve) => (answerPhoto = resolve));
+    handlers.save_background_image = (a) => new Promise((resolve) => (finishSave = () => resolve(`/data/images/${a.fileName}`)));
+    await openDialog();
+    await press("Start Preview");
+    const capture = () => screen.getByRole("button", { name: "Capture & Save Avatar" });
+    await press("Capture & Save Avatar");
+    expect(capture()).toBeDisabled();
+    fireEvent.click(capture());
+    await flush();
+    expect(calls("capture_photo_from_camera")).toHaveLength(1);
+
+    // Retaking while the file is still being written brings the button back, still disabled.
+    await act(async () => answerPhoto(PHOTO));
+    await press("Retake Photo");
+    expect(capture()).toBeDisabled();
+    await act(async () => finishSave());
+    expect(capture()).toBeEnabled();
+    expect(calls("save_background_image")).toHaveLength(1);
+    expect(calls("capture_photo_from_camera")).toHaveLength(1);
+  });
+
   it("names the file by the row id when the player has no snowflake", async () => {
     useExperienceStore.getState().setExpSelected({ player: { ...player, snowflake: "" } });
     await openDialog();
