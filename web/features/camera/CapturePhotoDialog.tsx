@@ -111,24 +111,33 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
   }, [initialise]);
 
   // The poll asks for the camera chosen when the preview started, one request at a time: a tick
-  // that finds the last request still pending is skipped, so slow answers never pile up.
+  // that finds the last request still pending is skipped, so slow answers never pile up, and
+  // that request, once answered, is followed at once instead of at the tick after.
   useEffect(() => {
     if (!previewing || !selectedCamera || pollTimer.current !== null) return;
     const cameraId = selectedCamera;
+    let tickMissed = false;
+    const polling = () => pollTimer.current === timer;
     const request = async () => {
-      if (framePending.current) return;
+      if (framePending.current) {
+        tickMissed = true;
+        return;
+      }
       framePending.current = true;
+      tickMissed = false;
       try {
         const url = await camera.frame(cameraId);
-        if (open.current && pollTimer.current !== null) setFrame(url);
+        if (open.current && polling()) setFrame(url);
       } catch (failure) {
         console.error("Failed to fetch camera frame:", failure);
-        if (open.current && pollTimer.current !== null) setError("Frame error: " + errorText(failure));
+        if (open.current && polling()) setError("Frame error: " + errorText(failure));
       } finally {
         framePending.current = false;
+        if (tickMissed && open.current && polling()) void request();
       }
     };
-    pollTimer.current = setInterval(() => void request(), CAMERA_FRAME_POLL_MS);
+    const timer = setInterval(() => void request(), CAMERA_FRAME_POLL_MS);
+    pollTimer.current = timer;
     void request();
   }, [previewing, selectedCamera]);
 

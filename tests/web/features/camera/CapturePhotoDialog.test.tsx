@@ -86,7 +86,7 @@ describe("CapturePhotoDialog", () => {
     expect(screen.getByText("Current selection: Desk Cam (0)")).toBeInTheDocument();
   });
 
-  it("polls one frame at a time: a tick is skipped while the last request is pending", async () => {
+  it("polls one frame at a time: ticks are skipped while a request is pending, and a late answer is followed at once", async () => {
     let answer: (url: string) => void = () => {};
     handlers.get_camera_frame = () => new Promise((resolve) => (answer = resolve));
     await openDialog();
@@ -97,9 +97,14 @@ describe("CapturePhotoDialog", () => {
     await act(async () => answer(FRAME));
     expect(screen.getByAltText("Live Camera Feed")).toHaveAttribute("src", FRAME);
     expect(screen.getByText("LIVE")).toBeInTheDocument();
-    await wait(200);
     expect(calls("get_camera_frame")).toHaveLength(2);
     expect(calls("get_camera_frame")[1][1]).toEqual({ cameraId: "Desk Cam (0)" });
+
+    // Answered before the next tick, a request waits for that tick.
+    await act(async () => answer(FRAME));
+    expect(calls("get_camera_frame")).toHaveLength(2);
+    await wait(200);
+    expect(calls("get_camera_frame")).toHaveLength(3);
   });
 
   it("saves the photo as the player's avatar, selects the updated player and reports success", async () => {
