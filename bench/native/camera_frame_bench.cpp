@@ -1,7 +1,9 @@
 // The bare cost of one preview frame: conversion of the centred square to RGB, the JPEG encode at
 // quality 75 and the Base64 data URL, in a loop over frames built once (the limit the command
-// can reach), beside the whole command body over the fake camera in-process (open, start, read,
-// convert, crop, encode, close). Prints median and p95 per pixel format and size.
+// can reach), beside the whole command body over the fake camera in-process (the device's turn
+// on its running stream, read, convert, crop, encode). The fake makes frames far faster than
+// they are asked for, so no call waits for the next one. Prints median and p95 per pixel format
+// and size.
 //
 //   build/camera_frame_bench [rounds] [--json]
 #include <algorithm>
@@ -86,7 +88,8 @@ int main(int argc, char** argv) {
 
     const nlohmann::json script = {
         {"devices",
-         {{{"name", "Bench Cam"}, {"formats", {{{"pixel", c.pixel}, {"width", c.width}, {"height", c.height}}}}}}}};
+         {{{"name", "Bench Cam"},
+          {"formats", {{{"pixel", c.pixel}, {"width", c.width}, {"height", c.height}, {"fps", 10000}}}}}}}};
     std::ofstream(dir / "script.json") << script.dump();
     camera::Cameras cams(std::make_unique<camera::fake::FakeBackend>(dir / "script.json"));
     for (int warm = 0; warm < 4; ++warm) sink += app::capture::frame(cams, "Bench Cam (0)").size();
