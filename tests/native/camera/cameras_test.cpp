@@ -89,7 +89,9 @@ TEST_F(KeptStreams, AFreshStreamAnswersOnlyOnceItHasSettled) {
     auto& cams = cameras({{"delayMs", {{"start", 200}}}, {"darkMs", c.dark_ms}}, {c.settle, 1000ms});
     const auto frame = frame_of(cams);
     EXPECT_EQ(red_band(frame) > 200, c.bright) << "settle " << c.settle.count() << " ms: " << red_band(frame);
-    if (c.bright) EXPECT_GT(counts().reads, 1u) << "the dark frames were read and dropped";
+    if (c.bright) {
+      EXPECT_GT(counts().reads, 1u) << "the dark frames were read and dropped";
+    }
   }
 }
 
