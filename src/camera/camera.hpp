@@ -37,8 +37,8 @@ struct DeviceInfo {
 
 // A node the enumeration could not look at, and why.
 struct SkippedNode {
-  std::string node;    // e.g. "/dev/video0"
-  std::string reason;  // the OS text, e.g. "Permission denied (os error 13)"
+  std::string node;     // e.g. "/dev/video0"
+  std::string reason;   // the OS text, e.g. "Permission denied (os error 13)"
   bool denied = false;  // the user may not open it (not in the group that owns it)
 };
 

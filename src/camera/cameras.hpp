@@ -64,9 +64,9 @@ class Cameras {
     bool discard_ = false;
   };
 
-  // Waits for the device's turn, which comes in the order turns were asked for. A stream kept from an earlier turn for the same device and
-  // request is used as it is; any other is closed and the device opened afresh. Throws
-  // CameraError from the backend.
+  // Waits for the device's turn, which comes in the order turns were asked for. A stream kept
+  // from an earlier turn for the same device and request is used as it is; any other is closed
+  // and the device opened afresh. Throws CameraError from the backend.
   Turn take(std::uint32_t index, const FormatRequest& request);
 
   // Closes the device's stream, waiting for its turn.

@@ -259,7 +259,8 @@ shell::OperationTable camera_commands() {
   for (auto& entry : table) {
     entry.body = [body = std::move(entry.body), registered](shell::CommandRequest& r) -> shell::Json {
       if (r.app) {
-        std::call_once(*registered, [&r] { r.app->runtime().at_shutdown([] { camera::process_cameras().close_all(); }); });
+        std::call_once(*registered,
+                       [&r] { r.app->runtime().at_shutdown([] { camera::process_cameras().close_all(); }); });
       }
       return body(r);
     };

@@ -86,8 +86,8 @@ using Size = std::pair<std::uint32_t, std::uint32_t>;
 // usual camera sizes that lie on its steps between them. A camera that streams its largest
 // size slowly often streams a smaller one at full rate, so the largest alone is not enough.
 std::vector<Size> sizes_in(const v4l2_frmsize_stepwise& range) {
-  static constexpr Size usual[] = {{160, 120},  {320, 240},   {352, 288},   {640, 360},   {640, 480},
-                                   {800, 600},  {960, 540},   {1024, 768},  {1280, 720},  {1280, 960},
+  static constexpr Size usual[] = {{160, 120},   {320, 240},   {352, 288},   {640, 360},   {640, 480},
+                                   {800, 600},   {960, 540},   {1024, 768},  {1280, 720},  {1280, 960},
                                    {1280, 1024}, {1600, 1200}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
   const auto on_step = [](std::uint32_t v, std::uint32_t min, std::uint32_t max, std::uint32_t step) {
     return v >= min && v <= max && (step == 0 || (v - min) % step == 0);
@@ -264,8 +264,8 @@ class V4l2Device final : public Device {
   // moment of taking.
   static Clock::time_point taken_at(const v4l2_buffer& buf) {
     if ((buf.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) != V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC) return Clock::now();
-    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(buf.timestamp.tv_sec) +
-                                                                          std::chrono::microseconds(buf.timestamp.tv_usec)));
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::seconds(buf.timestamp.tv_sec) + std::chrono::microseconds(buf.timestamp.tv_usec)));
   }
 
   // Takes every frame the driver holds and answers the newest whole one (nullopt when none):

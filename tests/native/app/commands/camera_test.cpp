@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <string>
@@ -76,9 +76,16 @@ TEST(StreamId, IsTheIndexAndTheWholeSecondsAndNamesItsCamera) {
     std::optional<std::uint32_t> index;
   };
   const Case cases[] = {
-      {"camera_0_1700000000", 0}, {"camera_12_5", 12}, {"camera_4294967295_1", 4294967295u},
-      {"camera_4294967296_1", std::nullopt}, {"camera__5", std::nullopt}, {"camera_1", std::nullopt},
-      {"camera_+1_5", std::nullopt}, {"Camera_1_5", std::nullopt}, {"", std::nullopt}, {"x", std::nullopt},
+      {"camera_0_1700000000", 0},
+      {"camera_12_5", 12},
+      {"camera_4294967295_1", 4294967295u},
+      {"camera_4294967296_1", std::nullopt},
+      {"camera__5", std::nullopt},
+      {"camera_1", std::nullopt},
+      {"camera_+1_5", std::nullopt},
+      {"Camera_1_5", std::nullopt},
+      {"", std::nullopt},
+      {"x", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(app::camera_index_from_stream_id(c.id), c.index) << c.id;
 }
@@ -435,7 +442,8 @@ std::future<std::string> call_async(fakes::FakeApp& app, const shell::OperationT
   req.payload = args;
   req.app = &app;
   req.reply = std::make_shared<shell::CallbackReply>([answer](std::string env) { answer->set_value(std::move(env)); });
-  shell::run_operation(*shell::find_operation(table, name), std::move(req), shell::RunnerTexts("command {name} failed"));
+  shell::run_operation(*shell::find_operation(table, name), std::move(req),
+                       shell::RunnerTexts("command {name} failed"));
   return future;
 }
 
@@ -451,7 +459,8 @@ TEST_F(CameraCommands, RequestsWaitingForACameraHoldNoThreadOfTheImageCommands) 
   const auto image_table = app::image_file_commands();
 
   std::vector<std::future<std::string>> frames;
-  for (int i = 0; i < 30; ++i) frames.push_back(call_async(app, camera_table, "get_camera_frame", {{"cameraId", "Gated (0)"}}));
+  for (int i = 0; i < 30; ++i)
+    frames.push_back(call_async(app, camera_table, "get_camera_frame", {{"cameraId", "Gated (0)"}}));
   {
     std::unique_lock lock(gate.mutex);
     ASSERT_TRUE(gate.changed.wait_for(lock, 60s, [&] { return gate.waiting_reads > 0; }));

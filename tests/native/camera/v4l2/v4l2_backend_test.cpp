@@ -1,7 +1,5 @@
 #include "camera/v4l2/v4l2_backend.hpp"
 
-#include "camera/format_choice.hpp"
-
 #include <gtest/gtest.h>
 #include <linux/videodev2.h>
 #include <sys/mman.h>
@@ -15,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "camera/format_choice.hpp"
 
 namespace {
 
@@ -42,7 +42,7 @@ struct FakeNode {
     std::optional<v4l2_frmsize_stepwise> range = std::nullopt;
   };
   std::vector<Fmt> formats;
-  bool lists_sizes = true;  // the driver answers VIDIOC_ENUM_FRAMESIZES
+  bool lists_sizes = true;    // the driver answers VIDIOC_ENUM_FRAMESIZES
   v4l2_pix_format current{};  // what VIDIOC_G_FMT answers
   v4l2_fract current_interval{};
   std::uint32_t padding = 0;  // bytes added to every line
