@@ -50,7 +50,8 @@ class KeptStreams : public ::testing::Test {
     device["name"] = "Desk Cam";
     device["formats"] = Json::array({{{"pixel", "MJPEG"}, {"width", 160}, {"height", 120}, {"fps", 50}},
                                      {{"pixel", "YUYV"}, {"width", 64}, {"height", 48}, {"fps", 50}}});
-    std::ofstream(dir_ / "script.json") << Json{{"devices", Json::array({device})}}.dump();
+    std::ofstream(dir_ / "script.json")
+        << Json{{"devices", Json::array({device})}, {"countsFile", (dir_ / "counts.json").string()}}.dump();
     cameras_.reset();
     auto backend = std::make_unique<camera::fake::FakeBackend>(dir_ / "script.json");
     fake_ = backend.get();
@@ -58,6 +59,8 @@ class KeptStreams : public ::testing::Test {
     return *cameras_;
   }
   camera::fake::Counts counts() const { return fake_->counts(); }
+  // What the fake wrote last, readable once the cameras and their backend are gone.
+  Json written_counts() const { return Json::parse(std::ifstream(dir_ / "counts.json")); }
 
   fs::path dir_;
   camera::fake::FakeBackend* fake_ = nullptr;
@@ -107,7 +110,8 @@ TEST_F(KeptStreams, OneStreamServesRequestsUntilItIsIdle) {
   frame_of(cams);
   EXPECT_EQ(counts().opens, 2u);
   cameras_.reset();  // the cameras close what runs when they go
-  EXPECT_EQ(counts().opens, counts().closes);
+  EXPECT_EQ(written_counts()["opens"], 2);
+  EXPECT_EQ(written_counts()["closes"], 2);
 }
 
 TEST_F(KeptStreams, AnotherFormatOrAnAskToCloseEndsTheStream) {
