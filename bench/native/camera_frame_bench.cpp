@@ -1,7 +1,11 @@
 // The bare cost of one preview frame: conversion of the centred square to RGB, the JPEG encode at
 // quality 75 and the Base64 data URL, in a loop over frames built once (the limit the command
-// can reach), beside the whole command body over the fake camera in-process (open, start, read,
-// convert, crop, encode, close). Prints median and p95 per pixel format and size.
+// can reach), beside the whole command body over the fake camera in-process (the device's turn
+// on its running stream, read, convert, crop, encode). The fake makes frames far faster than
+// they are asked for, so no call waits for the next one. Prints median and p95 per pixel format
+// and size. Then (not with --json) how long an image command takes while 30 frame requests
+// wait for a camera that takes 700 ms per frame, against the same command with no camera
+// request waiting.
 //
 //   build/camera_frame_bench [rounds] [--json]
 #include <algorithm>
@@ -10,16 +14,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/base64.hpp"
 #include "app/commands/camera.hpp"
+#include "app/commands/image_files.hpp"
 #include "camera/cameras.hpp"
 #include "camera/convert.hpp"
 #include "camera/fake/fake_camera.hpp"
 #include "image/jpeg.hpp"
+#include "shell/app_handle.hpp"
+#include "shell/operation.hpp"
+#include "shell/runtime.hpp"
 
 namespace {
 
@@ -31,6 +45,67 @@ double ms_since(Clock::time_point t) { return std::chrono::duration<double, std:
 double quantile(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+}
+
+// An application without windows: a data folder and the default runtime.
+class BenchApp final : public shell::AppHandle {
+ public:
+  explicit BenchApp(fs::path data) : data_(std::move(data)) {}
+  std::optional<fs::path> app_data_dir() const override { return data_; }
+  const std::string& identifier() const override { return id_; }
+  shell::Runtime& runtime() override { return runtime_; }
+  std::optional<std::string> create_window(const shell::WindowSpec&, std::function<void(shell::WindowEvent)>) override {
+    return "no windows here";
+  }
+  void emit(const std::string&, const shell::Json&) override {}
+
+ private:
+  fs::path data_;
+  std::string id_ = "kordo";
+  shell::Runtime runtime_;
+};
+
+// Runs one command of the table and answers a future of its reply's envelope.
+std::shared_future<std::string> call(BenchApp& app, const shell::OperationTable& table, const std::string& name,
+                                     const shell::Json& args) {
+  auto answer = std::make_shared<std::promise<std::string>>();
+  shell::CommandRequest req;
+  req.name = name;
+  req.payload = args;
+  req.app = &app;
+  req.reply = std::make_shared<shell::CallbackReply>([answer](std::string env) { answer->set_value(std::move(env)); });
+  auto future = answer->get_future().share();
+  shell::run_operation(*shell::find_operation(table, name), std::move(req), shell::RunnerTexts("{name} failed"));
+  return future;
+}
+
+// Median and largest time of get_background_image_data on a small file, with `waiting` frame
+// requests queued for a camera that takes 700 ms per frame.
+std::pair<double, double> image_command_beside(int waiting, const fs::path& dir) {
+  const nlohmann::json script = {{"devices",
+                                  {{{"name", "Slow Cam"},
+                                    {"formats", {{{"pixel", "YUYV"}, {"width", 640}, {"height", 480}, {"fps", 30}}}},
+                                    {"delayMs", {{"read", 700}}}}}}};
+  std::ofstream(dir / "slow.json") << script.dump();
+  camera::Cameras cams(std::make_unique<camera::fake::FakeBackend>(dir / "slow.json"), {std::chrono::milliseconds(0)});
+  BenchApp app(dir / "kordo");
+  const auto camera_table = app::camera_commands(cams);
+  const auto image_table = app::image_file_commands();
+  std::vector<std::shared_future<std::string>> frames;
+  for (int i = 0; i < waiting; ++i)
+    frames.push_back(call(app, camera_table, "get_camera_frame", {{"cameraId", "Slow Cam (0)"}}));
+  for (int warm = 0; warm < 3; ++warm)
+    call(app, image_table, "get_background_image_data", {{"fileName", "small.png"}}).wait();
+  std::vector<double> times;
+  for (int r = 0; r < 20; ++r) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto t = Clock::now();
+    call(app, image_table, "get_background_image_data", {{"fileName", "small.png"}}).wait();
+    times.push_back(ms_since(t));
+  }
+  for (auto& f : frames) f.wait();
+  app.runtime().shutdown();
+  return {quantile(times, 0.5), *std::max_element(times.begin(), times.end())};
 }
 
 struct Config {
@@ -86,7 +161,8 @@ int main(int argc, char** argv) {
 
     const nlohmann::json script = {
         {"devices",
-         {{{"name", "Bench Cam"}, {"formats", {{{"pixel", c.pixel}, {"width", c.width}, {"height", c.height}}}}}}}};
+         {{{"name", "Bench Cam"},
+           {"formats", {{{"pixel", c.pixel}, {"width", c.width}, {"height", c.height}, {"fps", 10000}}}}}}}};
     std::ofstream(dir / "script.json") << script.dump();
     camera::Cameras cams(std::make_unique<camera::fake::FakeBackend>(dir / "script.json"));
     for (int warm = 0; warm < 4; ++warm) sink += app::capture::frame(cams, "Bench Cam (0)").size();
@@ -109,7 +185,17 @@ int main(int argc, char** argv) {
     }
     if (sink == 0) return 1;
   }
-  if (json) std::printf("%s\n", out.dump().c_str());
+  if (json) {
+    std::printf("%s\n", out.dump().c_str());
+  } else {
+    fs::create_directories(dir / "kordo" / "images");
+    std::ofstream(dir / "kordo" / "images" / "small.png") << std::string(20000, 'x');
+    const auto alone = image_command_beside(0, dir);
+    const auto beside = image_command_beside(30, dir);
+    std::printf("\nget_background_image_data of a 20 KB file, 20 calls: median / largest in ms\n");
+    std::printf("  %-44s %7.2f / %7.2f\n", "no camera request waiting", alone.first, alone.second);
+    std::printf("  %-44s %7.2f / %7.2f\n", "30 frame requests waiting (700 ms a frame)", beside.first, beside.second);
+  }
   fs::remove_all(dir);
   return 0;
 }

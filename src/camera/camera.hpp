@@ -35,13 +35,34 @@ struct DeviceInfo {
   std::uint32_t index;  // its position in the enumeration
 };
 
+// A node the enumeration could not look at, and why.
+struct SkippedNode {
+  std::string node;     // e.g. "/dev/video0"
+  std::string reason;   // the OS text, e.g. "Permission denied (os error 13)"
+  bool denied = false;  // the user may not open it (not in the group that owns it)
+};
+
+struct Enumeration {
+  std::vector<DeviceInfo> devices;
+  std::vector<SkippedNode> skipped;
+};
+
+// What a device is opened for: the pixel formats the caller can take, in no order of
+// preference.
+struct FormatRequest {
+  std::vector<PixelFormat> pixels;
+  bool operator==(const FormatRequest&) const = default;
+};
+
 // One frame as delivered: the bytes (rows without padding), the pixel format and the size of
-// the negotiated format.
+// the negotiated format, and when the camera took it (as the device says, else when it was
+// handed over; the epoch when the device does not say).
 struct Frame {
   std::vector<std::uint8_t> bytes;
   PixelFormat pixel = PixelFormat::other;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  std::chrono::steady_clock::time_point taken{};
 };
 
 // A failure of the layer; what() is its text, e.g. "Device or resource busy (os error 16)".
@@ -55,6 +76,12 @@ class CameraError : public std::runtime_error {
   bool busy_;
 };
 
+// A frame read that gave up at its deadline.
+class FrameTimeout : public CameraError {
+ public:
+  using CameraError::CameraError;
+};
+
 // The text of an OS error number: "<message> (os error N)".
 std::string os_error_text(int code);
 
@@ -65,23 +92,24 @@ class Device {
   virtual ~Device() = default;
   virtual const Format& format() const = 0;
   virtual void start() = 0;
-  // Waits at most timeout for the next frame; throws CameraError (a timeout included).
-  virtual Frame read_frame(std::chrono::milliseconds timeout) = 0;
+  // The newest frame the stream has delivered since the last read, or the next one when there
+  // is none, waiting until the deadline at most; throws CameraError (FrameTimeout at the
+  // deadline).
+  virtual Frame read_frame(std::chrono::steady_clock::time_point deadline) = 0;
   virtual void stop() = 0;
 };
 
 class Backend {
  public:
   virtual ~Backend() = default;
-  // Devices in enumeration order; throws CameraError when enumeration fails.
-  virtual std::vector<DeviceInfo> enumerate() = 0;
+  // The layer's name as the log says it, e.g. "V4L2".
+  virtual std::string name() const = 0;
+  // Devices in enumeration order, and the nodes passed over; throws CameraError when
+  // enumeration fails.
+  virtual Enumeration enumerate() = 0;
   // Opens the device at that position with the format choose_format picks from its offers.
-  virtual std::unique_ptr<Device> open(std::uint32_t index) = 0;
+  virtual std::unique_ptr<Device> open(std::uint32_t index, const FormatRequest& request) = 0;
 };
-
-}  // namespace camera
-
-namespace camera {
 
 // The text of a frame read that gave up waiting.
 std::string frame_timeout_text(std::chrono::milliseconds waited);

@@ -1,44 +1,94 @@
 #pragma once
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
+#include <string>
+#include <thread>
 
 #include "camera/camera.hpp"
 
 namespace camera {
 
+struct StreamTimes {
+  // A freshly started stream's frames are dropped for this long: a webcam takes a few hundred
+  // milliseconds to start, and its first frames are dark while the exposure settles.
+  std::chrono::milliseconds settle{300};
+  // A stream no request has used for this long is closed.
+  std::chrono::milliseconds idle{1000};
+};
+
 // The cameras of the process: one backend, and a device used by one request at a time. A
-// second request for a device waits for the first to close it, so a photo taken during the
-// preview's poll waits its turn instead of finding the camera busy.
+// device's stream keeps running between requests for the same format, so the preview's poll
+// and a photo read the next frame of a settled stream instead of starting the camera each
+// time. A stream is closed when it has been idle for a while, when asked to, when a request
+// wants another format, when its read fails, and when the cameras are destroyed.
 class Cameras {
  public:
-  explicit Cameras(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
+  using Clock = std::chrono::steady_clock;
 
-  std::vector<DeviceInfo> enumerate() { return backend_->enumerate(); }
+  explicit Cameras(std::unique_ptr<Backend> backend, StreamTimes times = {});
+  ~Cameras();
+  Cameras(const Cameras&) = delete;
+  Cameras& operator=(const Cameras&) = delete;
 
-  // An opened device that holds its turn until it is destroyed (the device is closed first).
-  class Session {
+  std::string layer_name() const { return backend_->name(); }
+  Enumeration enumerate() { return backend_->enumerate(); }
+
+  struct Slot;
+
+  // One request's hold on a device: no other request uses the device until it ends. Ending it
+  // leaves the stream running for the next request, unless the stream failed.
+  class Turn {
    public:
-    Device& device() { return *device_; }
-    Device* operator->() { return device_.get(); }
+    Turn(Turn&& other) noexcept;
+    Turn& operator=(Turn&&) = delete;
+    ~Turn();
+
+    // Starts the stream unless it runs. A failure closes the device when the turn ends.
+    void start();
+    // The next frame of a settled stream: frames taken within the settle time of the stream's
+    // start are dropped. A failure (FrameTimeout at the deadline) closes the device
+    // when the turn ends.
+    Frame read(Clock::time_point deadline);
+    // Closes the device when the turn ends: the stream is not fit to be kept.
+    void discard() { discard_ = true; }
 
    private:
     friend class Cameras;
-    Session(std::unique_lock<std::mutex> turn, std::unique_ptr<Device> device)
-        : turn_(std::move(turn)), device_(std::move(device)) {}
-    std::unique_lock<std::mutex> turn_;  // declared first: released after the device closes
-    std::unique_ptr<Device> device_;
+    Turn(Cameras& owner, Slot& slot) : owner_(&owner), slot_(&slot) {}
+    Cameras* owner_;
+    Slot* slot_;  // none once moved from
+    bool discard_ = false;
   };
 
-  // Waits for the device's turn, then opens it; throws CameraError from the backend.
-  Session open(std::uint32_t index);
+  // Waits for the device's turn, which comes in the order turns were asked for. A stream kept
+  // from an earlier turn for the same device and request is used as it is; any other is closed
+  // and the device opened afresh. Throws CameraError from the backend.
+  Turn take(std::uint32_t index, const FormatRequest& request);
+
+  // Closes the device's stream, waiting for its turn.
+  void close(std::uint32_t index);
+  void close_all();
 
  private:
+  void close_idle_streams();
+  void wake_closer();
+
   std::unique_ptr<Backend> backend_;
-  // Devices share a small fixed set of turns by index: bounded whatever indexes pages send.
-  std::array<std::mutex, 16> turns_;
+  StreamTimes times_;
+  // Devices share a small fixed set of slots by index: bounded whatever indexes pages send. Two
+  // devices in one slot take turns, each closing the other's stream.
+  std::array<std::unique_ptr<Slot>, 16> slots_;
+
+  // The closer of idle streams, started with the first stream.
+  std::mutex closer_mutex_;
+  std::condition_variable closer_wake_;
+  bool closer_woken_ = false;
+  bool stopping_ = false;
+  std::thread closer_;
 };
 
 // The backend of this platform (chosen by the build: V4L2 on Linux).

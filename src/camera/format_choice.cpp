@@ -1,5 +1,6 @@
 #include "camera/format_choice.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -30,22 +31,20 @@ std::string os_error_text(int code) {
   return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
 }
 
-bool is_convertible(PixelFormat pixel) {
-  switch (pixel) {
-    case PixelFormat::mjpeg:
-    case PixelFormat::yuyv:
-    case PixelFormat::nv12:
-    case PixelFormat::rgb:
-    case PixelFormat::bgr: return true;
-    default: return false;
-  }
+const FormatRequest& rgb_frame_formats() {
+  static const FormatRequest request{
+      {PixelFormat::mjpeg, PixelFormat::yuyv, PixelFormat::nv12, PixelFormat::rgb, PixelFormat::bgr}};
+  return request;
 }
 
-std::optional<std::size_t> choose_format(const std::vector<Format>& offers) {
+std::optional<std::size_t> choose_format(const std::vector<Format>& offers, const FormatRequest& request) {
+  const auto requested = [&request](PixelFormat p) {
+    return std::find(request.pixels.begin(), request.pixels.end(), p) != request.pixels.end();
+  };
   std::optional<std::size_t> best;
   for (std::size_t i = 0; i < offers.size(); ++i) {
     const Format& f = offers[i];
-    if (!is_convertible(f.pixel)) continue;
+    if (!requested(f.pixel)) continue;
     if (!best) {
       best = i;
       continue;

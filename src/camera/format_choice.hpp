@@ -7,16 +7,19 @@
 
 namespace camera {
 
-// The pixel formats frames can be converted from (see convert.hpp).
-bool is_convertible(PixelFormat pixel);
+// The pixel formats frames can be converted from (see convert.hpp): what every picture is
+// asked for in.
+const FormatRequest& rgb_frame_formats();
 
-// What opening answers when no offer is convertible.
+// What opening answers when no offer is in a requested pixel format.
 inline constexpr const char* no_usable_format_text = "the camera offers no format that can be converted to RGB";
 
-// The offer a camera is opened with: the highest frame rate among the convertible offers, then
-// the largest size (width first, then height), then the one listed later. nullopt when no
-// offer is convertible. Taking the top rate among convertible offers only means a camera whose
-// fastest mode is grey or compressed another way still opens at its best usable mode.
-std::optional<std::size_t> choose_format(const std::vector<Format>& offers);
+// The offer a camera is opened with: the highest frame rate among the offers in a requested
+// pixel format, then the largest size (width first, then height), then the one listed later.
+// nullopt when no offer is in a requested format. Taking the top rate among those offers only
+// means a camera whose fastest mode is grey or compressed another way still opens at its best
+// usable mode.
+std::optional<std::size_t> choose_format(const std::vector<Format>& offers,
+                                         const FormatRequest& request = rgb_frame_formats());
 
 }  // namespace camera

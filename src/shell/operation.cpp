@@ -79,6 +79,11 @@ void run_operation(const Operation& entry, CommandRequest req, const RunnerTexts
                texts);
     return;
   }
+  if (entry.thread == RunsOn::device) {
+    run_queued([&runtime](std::function<void()> job) { runtime.spawn_device(std::move(job)); }, entry, std::move(req),
+               texts);
+    return;
+  }
   run_queued([&runtime](std::function<void()> task) { runtime.spawn(std::move(task)); }, entry, std::move(req), texts);
 }
 

@@ -13,6 +13,7 @@ enum class RunsOn {
   main_thread,  // answered before the dispatch returns: quick bodies that wait for nothing
   worker,       // a task of the async runtime
   blocking,     // the runtime's pool for blocking work: file reads and writes
+  device,       // the runtime's pool for device work: requests that may wait for a camera
 };
 
 class ThreadPool;

@@ -57,15 +57,30 @@ void ThreadPool::shutdown() {
   threads_.clear();
 }
 
-Runtime::Runtime(std::size_t workers, std::size_t blocking, std::size_t readers)
-    : workers_("plx-worker", workers), blocking_("plx-blocking", blocking), readers_("plx-reader", readers) {}
+Runtime::Runtime(std::size_t workers, std::size_t blocking, std::size_t readers, std::size_t devices)
+    : workers_("plx-worker", workers),
+      blocking_("plx-blocking", blocking),
+      readers_("plx-reader", readers),
+      devices_("plx-device", devices) {}
 
 Runtime::Runtime() : Runtime(std::max<std::size_t>(2, std::thread::hardware_concurrency()), 16) {}
+
+void Runtime::at_shutdown(std::function<void()> f) {
+  std::lock_guard lock(hooks_mutex_);
+  shutdown_hooks_.push_back(std::move(f));
+}
 
 void Runtime::shutdown() {
   readers_.shutdown();
   workers_.shutdown();
   blocking_.shutdown();
+  devices_.shutdown();
+  std::vector<std::function<void()>> hooks;
+  {
+    std::lock_guard lock(hooks_mutex_);
+    hooks.swap(shutdown_hooks_);
+  }
+  for (auto& hook : hooks) hook();
 }
 
 }  // namespace shell

@@ -93,6 +93,7 @@ async function closeAndCheckStopped(close, streamId) {
 test("with no camera the list holds the placeholder and a start is refused", async () => {
   camera([]);
   await openCapture();
+  await app.waitForStdout("Camera system initialized (scripted fake capture layer)\n");
   assert.ok(await textShown("Select Camera (1 detected):"));
   assert.ok(await textShown("Current selection: No cameras detected"));
   await press("Start Preview");
@@ -117,7 +118,8 @@ test("the live preview changes, and a capture becomes the player's avatar", asyn
   await press("Capture & Save Avatar");
   await app.find('img[alt="Captured Photo"]', { timeout: 15000 });
   const images = join(app.dataDir, "images");
-  const saved = await waitFor(() => existsSync(images) && readdirSync(images).filter((n) => n.includes("_camera_")), { message: "photo file" });
+  const photoFiles = () => (existsSync(images) ? readdirSync(images).filter((n) => n.includes("_camera_")) : []);
+  const saved = await waitFor(() => photoFiles().length > 0 && photoFiles(), { message: "photo file" });
   assert.equal(saved.length, 1);
   const [, snowflake, ms] = saved[0].match(/^player_(\d+)_camera_(\d+)\.jpg$/);
   assert.ok(Number(ms) >= before - 5000);
@@ -165,16 +167,91 @@ for (const [how, close] of [
   });
 }
 
+const savedPhotos = () => {
+  const images = join(app.dataDir, "images");
+  return existsSync(images) ? readdirSync(images).filter((n) => n.includes("_camera_")).length : 0;
+};
+
 test("a slow camera held by one request at a time gives no frame error, and a capture waits its turn", async () => {
   camera([desk({ exclusive: true, delayMs: { read: 350 } })]);
   await openCapture();
   const { src, streamId } = await startPreview();
   await waitFor(async () => (await liveFrame()) !== src, { message: "a later frame", timeout: 15000 });
+  const photos = savedPhotos();
   await press("Capture & Save Avatar");
+  // While the photo is pending the button takes no second press: one photo, one file.
+  const pressAgain = () =>
+    app.exec(() => {
+      const button = [...document.querySelectorAll("button")].find((b) => b.textContent.includes("Capture & Save Avatar"));
+      button?.click();
+      return button ? button.disabled : "answered";
+    });
+  assert.notEqual(await pressAgain(), false, "a second press was taken");
   await app.find('img[alt="Captured Photo"]', { timeout: 15000 });
+  await waitFor(() => savedPhotos() > photos, { message: "the photo file" });
   assert.equal(await textShown("Frame error"), false);
   assert.equal(await textShown("Failed"), false);
   await closeAndCheckStopped(() => app.keys(Keys.Escape), streamId);
+  assert.equal(savedPhotos(), photos + 1);
+});
+
+// The red band at the left edge of the fake's square, read from each frame the dialog showed.
+const redBands = () =>
+  app.execAsync(async () => {
+    const reds = [];
+    for (const src of window.__liveFrames) {
+      const img = new Image();
+      img.src = src;
+      await img.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = img.width;
+      canvas.height = img.height;
+      const ctx = canvas.getContext("2d");
+      ctx.drawImage(img, 0, 0);
+      reds.push(ctx.getImageData(Math.floor(img.width / 32), Math.floor(img.height / 2), 1, 1).data[0]);
+    }
+    return reds;
+  });
+
+// Every frame the live view shows, in order.
+const recordFrames = () =>
+  app.exec(() => {
+    window.__liveFrames = [];
+    new MutationObserver(() => {
+      const src = document.querySelector('img[alt="Live Camera Feed"]')?.getAttribute("src");
+      if (src && src !== window.__liveFrames.at(-1)) window.__liveFrames.push(src);
+    }).observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["src"] });
+  });
+
+test("a camera that starts slowly with dark first frames shows only settled frames, all from one stream", async () => {
+  camera([desk({ delayMs: { start: 300 }, darkMs: 250, damageEvery: 3 })]);
+  await openCapture();
+  const before = counts();
+  await recordFrames();
+  const { streamId } = await startPreview();
+  // Every third frame is damaged: the preview passes over them and never shows a frame error.
+  await waitFor(() => app.exec(() => window.__liveFrames.length >= 9), { message: "nine frames", timeout: 30000 });
+  assert.equal(await textShown("Frame error"), false);
+  const reds = await redBands();
+  assert.ok(reds.every((r) => r > 200), `a dark frame was shown: ${reds}`);
+  // One stream serves the frames (opened once; again only if the page fell silent for a second
+  // on a loaded machine), where opening per frame would open more often than frames are shown.
+  const opened = counts().opens - before.opens;
+  assert.ok(opened >= 1 && opened <= reds.length / 3, `${opened} opens for ${reds.length} frames`);
+  await closeAndCheckStopped(() => app.keys(Keys.Escape), streamId);
+  assert.equal(counts().opens, counts().closes);
+});
+
+test("a camera node the user may not open shows as no camera, and standard error says why", async () => {
+  camera([desk({ openErrno: 13, node: "/dev/video0" })]);
+  await openCapture();
+  assert.ok(await textShown("Select Camera (1 detected):"));
+  assert.ok(await textShown("Current selection: No cameras detected"));
+  await waitFor(() => app.stderr().includes("Cannot open camera node /dev/video0: Permission denied (os error 13)"), {
+    message: "the line on standard error",
+  });
+  await app.keys(Keys.Escape);
+  await waitFor(async () => !(await dialogOpen()), { message: "dialog closed" });
 });
 
 test("after a frame error, Retry brings the frames back", async () => {

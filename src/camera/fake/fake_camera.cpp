@@ -1,5 +1,6 @@
 #include "camera/fake/fake_camera.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@ namespace camera::fake {
 namespace {
 
 using Json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 struct Steps {
@@ -36,6 +38,10 @@ struct DeviceScript {
   Steps delay;
   Failures fail;
   bool corrupt = false;
+  milliseconds dark{0};
+  std::uint64_t damage_every = 0;
+  int open_errno = 0;
+  std::string node;
 };
 
 struct Script {
@@ -95,6 +101,10 @@ Script load(const std::filesystem::path& path) {
       const Json fail = d.value("fail", Json::object());
       dev.fail = {text_of(fail, "open"), text_of(fail, "start"), text_of(fail, "read"), text_of(fail, "stop")};
       dev.corrupt = d.value("frame", "pattern") == "corrupt";
+      dev.dark = milliseconds(d.value("darkMs", 0));
+      dev.damage_every = d.value("damageEvery", 0u);
+      dev.open_errno = d.value("openErrno", 0);
+      dev.node = d.value("node", "/dev/video" + std::to_string(s.devices.size()));
       s.devices.push_back(std::move(dev));
     }
     return s;
@@ -124,7 +134,7 @@ struct FakeBackend::State {
   std::uint64_t frame_number = 0;
   // Recent frames by (pixel, width, height, frame slot): building a large frame costs more
   // than the capture it feeds, and a few distinct frames are enough to show movement.
-  std::map<std::tuple<int, std::uint32_t, std::uint32_t, std::uint64_t>, std::vector<std::uint8_t>> frames;
+  std::map<std::tuple<int, std::uint32_t, std::uint32_t, std::uint64_t, bool>, std::vector<std::uint8_t>> frames;
   std::string counts_file;
 
   void write_counts() {
@@ -162,9 +172,12 @@ class FakeDevice final : public Device {
     std::this_thread::sleep_for(script_.delay.start);
     if (script_.fail.start) throw CameraError(*script_.fail.start);
     streaming_ = true;
+    started_ = Clock::now();
+    last_tick_.reset();
+    delivered_ = 0;
   }
 
-  Frame read_frame(milliseconds timeout) override {
+  Frame read_frame(Clock::time_point deadline) override {
     std::uint64_t n;
     {
       std::lock_guard lock(state_->mutex);
@@ -173,15 +186,27 @@ class FakeDevice final : public Device {
       state_->write_counts();
     }
     if (!streaming_) throw CameraError("the stream is not started");
-    if (script_.delay.read > timeout) {
-      std::this_thread::sleep_for(timeout);
-      throw CameraError(frame_timeout_text(timeout));
+    Clock::time_point ready = Clock::now() + script_.delay.read;
+    Clock::time_point made = ready;
+    if (const auto period = frame_period(); period.count() > 0) {
+      // The newest frame made by the time the read is done, unless it was read already.
+      std::uint64_t tick = static_cast<std::uint64_t>((ready - started_) / period);
+      if (last_tick_ && tick <= *last_tick_) tick = *last_tick_ + 1;
+      made = started_ + std::chrono::duration_cast<Clock::duration>(period * tick);
+      ready = std::max(ready, made);
+      if (ready <= deadline) last_tick_ = tick;
     }
-    std::this_thread::sleep_for(script_.delay.read);
+    if (ready > deadline) {
+      std::this_thread::sleep_until(deadline);
+      throw FrameTimeout("no frame before the deadline");
+    }
+    std::this_thread::sleep_until(ready);
     if (script_.fail.read) throw CameraError(*script_.fail.read);
 
-    Frame frame{frame_bytes(n), format_.pixel, format_.width, format_.height};
-    if (script_.corrupt) {
+    const bool dark = made - started_ < script_.dark;
+    const std::uint64_t number = delivered_++;
+    Frame frame{frame_bytes(n, dark), format_.pixel, format_.width, format_.height, made};
+    if (script_.corrupt || (script_.damage_every && number % script_.damage_every == 0)) {
       if (format_.pixel == PixelFormat::mjpeg) {
         frame.bytes.resize(frame.bytes.size() / 2);
       } else if (!frame.bytes.empty()) {
@@ -198,13 +223,19 @@ class FakeDevice final : public Device {
   }
 
  private:
-  std::vector<std::uint8_t> frame_bytes(std::uint64_t n) {
-    const auto key = std::make_tuple(static_cast<int>(format_.pixel), format_.width, format_.height, n % frame_slots);
+  std::chrono::duration<double> frame_period() const {
+    if (format_.rate.numerator == 0 || format_.rate.denominator == 0) return std::chrono::duration<double>(0);
+    return std::chrono::duration<double>(static_cast<double>(format_.rate.denominator) / format_.rate.numerator);
+  }
+
+  std::vector<std::uint8_t> frame_bytes(std::uint64_t n, bool dark) {
+    const auto key =
+        std::make_tuple(static_cast<int>(format_.pixel), format_.width, format_.height, n % frame_slots, dark);
     {
       std::lock_guard lock(state_->mutex);
       if (auto it = state_->frames.find(key); it != state_->frames.end()) return it->second;
     }
-    auto bytes = encode_frame(pattern(format_.width, format_.height, n % frame_slots), format_.pixel);
+    auto bytes = encode_frame(pattern(format_.width, format_.height, n % frame_slots, dark), format_.pixel);
     std::lock_guard lock(state_->mutex);
     if (state_->frames.size() >= 8 * frame_slots) state_->frames.clear();
     state_->frames.emplace(key, bytes);
@@ -216,6 +247,9 @@ class FakeDevice final : public Device {
   DeviceScript script_;
   Format format_;
   bool streaming_ = false;
+  Clock::time_point started_;
+  std::optional<std::uint64_t> last_tick_;
+  std::uint64_t delivered_ = 0;
 };
 
 }  // namespace
@@ -226,25 +260,42 @@ FakeBackend::FakeBackend(std::filesystem::path script) : state_(std::make_shared
 
 FakeBackend::~FakeBackend() = default;
 
-std::vector<DeviceInfo> FakeBackend::enumerate() {
+namespace {
+
+// The devices that can be opened, as the enumeration numbers them.
+std::vector<DeviceScript> openable(std::vector<DeviceScript> devices) {
+  std::erase_if(devices, [](const DeviceScript& d) { return d.open_errno != 0; });
+  return devices;
+}
+
+}  // namespace
+
+Enumeration FakeBackend::enumerate() {
   const Script s = load(state_->script_path);
   if (s.enumerate_error) throw CameraError(*s.enumerate_error);
-  std::vector<DeviceInfo> out;
-  for (std::uint32_t i = 0; i < s.devices.size(); ++i) out.push_back({s.devices[i].name, i});
+  Enumeration out;
+  for (const auto& d : s.devices) {
+    if (d.open_errno) {
+      out.skipped.push_back({d.node, os_error_text(d.open_errno), d.open_errno == EACCES || d.open_errno == EPERM});
+    }
+  }
+  const auto devices = openable(s.devices);
+  for (std::uint32_t i = 0; i < devices.size(); ++i) out.devices.push_back({devices[i].name, i});
   return out;
 }
 
-std::unique_ptr<Device> FakeBackend::open(std::uint32_t index) {
-  Script s = load(state_->script_path);
+std::unique_ptr<Device> FakeBackend::open(std::uint32_t index, const FormatRequest& request) {
+  const Script s = load(state_->script_path);
   {
     std::lock_guard lock(state_->mutex);
     state_->counts_file = s.counts_file;
   }
-  if (index >= s.devices.size()) throw CameraError("no camera at index " + std::to_string(index));
-  DeviceScript dev = std::move(s.devices[index]);
+  auto devices = openable(s.devices);
+  if (index >= devices.size()) throw CameraError("no camera at index " + std::to_string(index));
+  DeviceScript dev = std::move(devices[index]);
   std::this_thread::sleep_for(dev.delay.open);
   if (dev.fail.open) throw CameraError(*dev.fail.open);
-  const auto chosen = choose_format(dev.formats);
+  const auto chosen = choose_format(dev.formats, request);
   if (!chosen) throw CameraError(no_usable_format_text);
   const Format format = dev.formats[*chosen];
 
@@ -266,7 +317,7 @@ Counts FakeBackend::counts() const {
 
 std::uint32_t marker_width(std::uint32_t side) { return std::max<std::uint32_t>(2, side / 16); }
 
-image::RgbImage pattern(std::uint32_t width, std::uint32_t height, std::uint64_t n) {
+image::RgbImage pattern(std::uint32_t width, std::uint32_t height, std::uint64_t n, bool dark) {
   image::RgbImage out{width, height, std::vector<std::uint8_t>(image::rgb_size(width, height))};
   const image::Rect sq = image::centre_square(width, height);
   const std::uint32_t band = marker_width(sq.width);
@@ -289,6 +340,11 @@ image::RgbImage pattern(std::uint32_t width, std::uint32_t height, std::uint64_t
           g = 160;
           b = static_cast<std::uint8_t>(255 - r);
         }
+      }
+      if (dark) {
+        r = static_cast<std::uint8_t>(r / 8);
+        g = static_cast<std::uint8_t>(g / 8);
+        b = static_cast<std::uint8_t>(b / 8);
       }
       p[0] = r, p[1] = g, p[2] = b;
     }

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,15 +80,57 @@ std::vector<FrameRate> rates_of(Sys& sys, int fd, std::uint32_t fourcc, std::uin
   return rates;
 }
 
+using Size = std::pair<std::uint32_t, std::uint32_t>;
+
+// The sizes a stepwise or continuous range stands for: its smallest and largest, and the
+// usual camera sizes that lie on its steps between them. A camera that streams its largest
+// size slowly often streams a smaller one at full rate, so the largest alone is not enough.
+std::vector<Size> sizes_in(const v4l2_frmsize_stepwise& range) {
+  static constexpr Size usual[] = {{160, 120},   {320, 240},   {352, 288},   {640, 360},   {640, 480},
+                                   {800, 600},   {960, 540},   {1024, 768},  {1280, 720},  {1280, 960},
+                                   {1280, 1024}, {1600, 1200}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+  const auto on_step = [](std::uint32_t v, std::uint32_t min, std::uint32_t max, std::uint32_t step) {
+    return v >= min && v <= max && (step == 0 || (v - min) % step == 0);
+  };
+  std::vector<Size> out{{range.min_width, range.min_height}};
+  for (const auto& [w, h] : usual) {
+    if (on_step(w, range.min_width, range.max_width, range.step_width) &&
+        on_step(h, range.min_height, range.max_height, range.step_height)) {
+      out.emplace_back(w, h);
+    }
+  }
+  out.emplace_back(range.max_width, range.max_height);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// A driver that lists no sizes still has a current format: that one is its offer, at the rate
+// it streams now.
+void add_current_format(Sys& sys, int fd, std::vector<Offer>& offers) {
+  v4l2_format fmt{};
+  fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+  if (sys.ioctl(fd, VIDIOC_G_FMT, &fmt) < 0) return;
+  FrameRate rate{0, 1};
+  v4l2_streamparm parm{};
+  parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+  if (sys.ioctl(fd, VIDIOC_G_PARM, &parm) == 0 && parm.parm.capture.timeperframe.numerator != 0) {
+    rate = {parm.parm.capture.timeperframe.denominator, parm.parm.capture.timeperframe.numerator};
+  }
+  const std::uint32_t fourcc = fmt.fmt.pix.pixelformat;
+  offers.push_back({{pixel_of(fourcc), fmt.fmt.pix.width, fmt.fmt.pix.height, rate}, fourcc});
+}
+
 std::vector<Offer> offers_of(Sys& sys, int fd) {
   std::vector<Offer> offers;
+  bool any_sizes = false;
   for (std::uint32_t i = 0;; ++i) {
     v4l2_fmtdesc desc{};
     desc.index = i;
     desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (sys.ioctl(fd, VIDIOC_ENUM_FMT, &desc) < 0) break;
     const PixelFormat pixel = pixel_of(desc.pixelformat);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
+    std::vector<Size> sizes;
     for (std::uint32_t j = 0;; ++j) {
       v4l2_frmsizeenum size{};
       size.index = j;
@@ -94,16 +139,18 @@ std::vector<Offer> offers_of(Sys& sys, int fd) {
       if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
         sizes.emplace_back(size.discrete.width, size.discrete.height);
       } else {
-        sizes.emplace_back(size.stepwise.max_width, size.stepwise.max_height);
+        sizes = sizes_in(size.stepwise);
         break;
       }
     }
+    any_sizes = any_sizes || !sizes.empty();
     for (const auto& [w, h] : sizes) {
       for (const FrameRate rate : rates_of(sys, fd, desc.pixelformat, w, h)) {
         offers.push_back({{pixel, w, h, rate}, desc.pixelformat});
       }
     }
   }
+  if (!any_sizes) add_current_format(sys, fd, offers);
   return offers;
 }
 
@@ -162,32 +209,18 @@ class V4l2Device final : public Device {
     streaming_ = true;
   }
 
-  Frame read_frame(std::chrono::milliseconds timeout) override {
+  Frame read_frame(Clock::time_point deadline) override {
     if (!streaming_) throw CameraError("the stream is not started");
-    const auto deadline = Clock::now() + timeout;
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) throw CameraError(frame_timeout_text(timeout));
-      const int ready = sys_->poll(fd_, static_cast<int>(left.count()));
-      if (ready == 0) throw CameraError(frame_timeout_text(timeout));
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) throw FrameTimeout("no frame before the deadline");
+      const int ready = sys_->poll(fd_, static_cast<int>(std::min<std::int64_t>(left.count(), INT32_MAX)));
+      if (ready == 0) throw FrameTimeout("no frame before the deadline");
       if (ready < 0) {
         if (errno == EINTR) continue;
         throw os_failure("cannot wait for a frame", errno);
       }
-      v4l2_buffer buf{};
-      buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-      buf.memory = V4L2_MEMORY_MMAP;
-      if (sys_->ioctl(fd_, VIDIOC_DQBUF, &buf) < 0) {
-        if (errno == EAGAIN || errno == EINTR) continue;
-        throw os_failure("cannot take a frame", errno);
-      }
-      Frame frame{{}, format_.pixel, format_.width, format_.height};
-      const bool usable = buf.index < buffers_.size() && !(buf.flags & V4L2_BUF_FLAG_ERROR) && buf.bytesused > 0;
-      if (usable)
-        frame.bytes = unpad(buffers_[buf.index], std::min<std::size_t>(buf.bytesused, buffers_[buf.index].length));
-      if (sys_->ioctl(fd_, VIDIOC_QBUF, &buf) < 0) throw os_failure("cannot queue a frame buffer", errno);
-      // A frame the driver marks damaged, or an empty one, is skipped: the next one may be whole.
-      if (usable) return frame;
+      if (auto frame = newest_frame()) return std::move(*frame);
     }
   }
 
@@ -226,6 +259,37 @@ class V4l2Device final : public Device {
     void* at;
     std::size_t length;
   };
+
+  // The driver's monotonic timestamp is the steady clock's; a driver without one gives the
+  // moment of taking.
+  static Clock::time_point taken_at(const v4l2_buffer& buf) {
+    if ((buf.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) != V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC) return Clock::now();
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::seconds(buf.timestamp.tv_sec) + std::chrono::microseconds(buf.timestamp.tv_usec)));
+  }
+
+  // Takes every frame the driver holds and answers the newest whole one (nullopt when none):
+  // between two requests of a kept stream the buffers fill with frames that are already old.
+  // A frame the driver marks damaged, or an empty one, is passed over.
+  std::optional<Frame> newest_frame() {
+    std::optional<Frame> newest;
+    for (;;) {
+      v4l2_buffer buf{};
+      buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+      buf.memory = V4L2_MEMORY_MMAP;
+      if (sys_->ioctl(fd_, VIDIOC_DQBUF, &buf) < 0) {
+        if (errno == EAGAIN) return newest;
+        if (errno == EINTR) continue;
+        throw os_failure("cannot take a frame", errno);
+      }
+      const bool usable = buf.index < buffers_.size() && !(buf.flags & V4L2_BUF_FLAG_ERROR) && buf.bytesused > 0;
+      if (usable) {
+        newest = Frame{unpad(buffers_[buf.index], std::min<std::size_t>(buf.bytesused, buffers_[buf.index].length)),
+                       format_.pixel, format_.width, format_.height, taken_at(buf)};
+      }
+      if (sys_->ioctl(fd_, VIDIOC_QBUF, &buf) < 0) throw os_failure("cannot queue a frame buffer", errno);
+    }
+  }
 
   // The rows without the driver's line padding; MJPEG frames are taken as they are.
   std::vector<std::uint8_t> unpad(const Mapped& m, std::size_t used) const {
@@ -273,15 +337,17 @@ class V4l2Backend final : public Backend {
  public:
   explicit V4l2Backend(std::shared_ptr<Sys> sys) : sys_(std::move(sys)) {}
 
-  std::vector<DeviceInfo> enumerate() override {
-    std::vector<DeviceInfo> out;
-    const auto nodes = capture_nodes();
-    for (std::uint32_t i = 0; i < nodes.size(); ++i) out.push_back({nodes[i].name, i});
+  std::string name() const override { return "V4L2"; }
+
+  Enumeration enumerate() override {
+    Enumeration out;
+    const auto nodes = capture_nodes(&out.skipped);
+    for (std::uint32_t i = 0; i < nodes.size(); ++i) out.devices.push_back({nodes[i].name, i});
     return out;
   }
 
-  std::unique_ptr<Device> open(std::uint32_t index) override {
-    const auto nodes = capture_nodes();
+  std::unique_ptr<Device> open(std::uint32_t index, const FormatRequest& request) override {
+    const auto nodes = capture_nodes(nullptr);
     if (index >= nodes.size()) throw CameraError("no camera at index " + std::to_string(index));
     Fd fd(*sys_, sys_->open(nodes[index].path));
     if (fd.get() < 0) throw os_failure(("cannot open " + nodes[index].path).c_str(), errno);
@@ -289,7 +355,7 @@ class V4l2Backend final : public Backend {
     const auto offers = offers_of(*sys_, fd.get());
     std::vector<Format> formats;
     for (const auto& o : offers) formats.push_back(o.format);
-    const auto chosen = choose_format(formats);
+    const auto chosen = choose_format(formats, request);
     if (!chosen) throw CameraError(no_usable_format_text);
     const Offer& offer = offers[*chosen];
 
@@ -297,11 +363,17 @@ class V4l2Backend final : public Backend {
   }
 
  private:
-  std::vector<Node> capture_nodes() {
+  // The nodes that capture video by streaming. A node that cannot be opened is passed over and,
+  // when skipped is given, named there with the reason.
+  std::vector<Node> capture_nodes(std::vector<SkippedNode>* skipped) {
     std::vector<Node> out;
     for (const auto& path : sys_->video_nodes()) {
       Fd fd(*sys_, sys_->open(path));
-      if (fd.get() < 0) continue;  // held by nobody we can ask, or not ours to open
+      if (fd.get() < 0) {
+        const int code = errno;
+        if (skipped) skipped->push_back({path, os_error_text(code), code == EACCES || code == EPERM});
+        continue;
+      }
       v4l2_capability cap{};
       if (sys_->ioctl(fd.get(), VIDIOC_QUERYCAP, &cap) < 0) continue;
       const std::uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;

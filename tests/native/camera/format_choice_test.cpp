@@ -37,4 +37,11 @@ TEST(FormatChoice, TakesTopConvertibleRateThenWidthThenHeightThenTheLaterOne) {
   for (const auto& c : cases) EXPECT_EQ(camera::choose_format(c.offers), c.expected) << c.what;
 }
 
+TEST(FormatChoice, AsksOnlyAmongTheRequestedPixelFormats) {
+  const std::vector<Format> offers = {f(P::mjpeg, 1280, 720, 30), f(P::yuyv, 640, 480, 15), f(P::yuyv, 320, 240, 15)};
+  EXPECT_EQ(camera::choose_format(offers, {{P::yuyv}}), 1u);
+  EXPECT_EQ(camera::choose_format(offers, {{P::nv12}}), std::nullopt);
+  EXPECT_EQ(camera::choose_format(offers), 0u);
+}
+
 }  // namespace

@@ -69,12 +69,15 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
   const [streamId, setStreamId] = useState("");
   const [frame, setFrame] = useState("");
   const [photo, setPhoto] = useState("");
+  const [capturing, setCapturing] = useState(false);
   const [error, setError] = useState("");
 
   // What the close handling and the poll read at any moment, whatever render they began in.
   const pollTimer = useRef<ReturnType<typeof setInterval> | null>(null);
   const streamRef = useRef("");
   const framePending = useRef(false);
+  // Set from the press until the photo is stored: a second press would write a second file.
+  const capturePending = useRef(false);
   const open = useRef(true);
 
   const initialise = useCallback(async () => {
@@ -108,24 +111,33 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
   }, [initialise]);
 
   // The poll asks for the camera chosen when the preview started, one request at a time: a tick
-  // that finds the last request still pending is skipped, so slow answers never pile up.
+  // that finds the last request still pending is skipped, so slow answers never pile up, and
+  // that request, once answered, is followed at once instead of at the tick after.
   useEffect(() => {
     if (!previewing || !selectedCamera || pollTimer.current !== null) return;
     const cameraId = selectedCamera;
+    let tickMissed = false;
+    const polling = () => pollTimer.current === timer;
     const request = async () => {
-      if (framePending.current) return;
+      if (framePending.current) {
+        tickMissed = true;
+        return;
+      }
       framePending.current = true;
+      tickMissed = false;
       try {
         const url = await camera.frame(cameraId);
-        if (open.current && pollTimer.current !== null) setFrame(url);
+        if (open.current && polling()) setFrame(url);
       } catch (failure) {
         console.error("Failed to fetch camera frame:", failure);
-        if (open.current && pollTimer.current !== null) setError("Frame error: " + errorText(failure));
+        if (open.current && polling()) setError("Frame error: " + errorText(failure));
       } finally {
         framePending.current = false;
+        if (tickMissed && open.current && polling()) void request();
       }
     };
-    pollTimer.current = setInterval(() => void request(), CAMERA_FRAME_POLL_MS);
+    const timer = setInterval(() => void request(), CAMERA_FRAME_POLL_MS);
+    pollTimer.current = timer;
     void request();
   }, [previewing, selectedCamera]);
 
@@ -165,7 +177,9 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
   };
 
   const captureAndSave = async () => {
-    if (!selectedCamera) return;
+    if (!selectedCamera || capturePending.current) return;
+    capturePending.current = true;
+    setCapturing(true);
     try {
       const url = await camera.photo(selectedCamera);
       if (!open.current) return;
@@ -179,6 +193,9 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
     } catch (failure) {
       console.error("Failed to capture photo:", failure);
       if (open.current) setError("Failed to capture photo");
+    } finally {
+      capturePending.current = false;
+      if (open.current) setCapturing(false);
     }
   };
 
@@ -265,7 +282,7 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
             Done
           </ActionButton>
         ) : previewing ? (
-          <ActionButton color="blue" icon={<Camera size={18} aria-hidden="true" />} onClick={() => void captureAndSave()} disabled={!selectedCamera}>
+          <ActionButton color="blue" icon={<Camera size={18} aria-hidden="true" />} onClick={() => void captureAndSave()} disabled={!selectedCamera || capturing}>
             Capture &amp; Save Avatar
           </ActionButton>
         ) : null}

@@ -3,20 +3,24 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/base64.hpp"
 #include "app/command_error.hpp"
+#include "app/commands/image_files.hpp"
 #include "camera/cameras.hpp"
 #include "camera/fake/fake_camera.hpp"
 #include "fake_app.hpp"
 #include "image/jpeg.hpp"
 #include "shell/operation.hpp"
+#include "shell/runtime.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -60,12 +64,30 @@ TEST(CameraId, PlaceholdersAreRefusedAndTheIndexIsReadFromTheLastParenthesis) {
   for (const auto& c : cases) EXPECT_EQ(app::camera_index_from_id(c.id), c.index) << c.id;
 }
 
-TEST(StreamId, IsTheIndexAndTheWholeSeconds) {
+TEST(StreamId, IsTheIndexAndTheWholeSecondsAndNamesItsCamera) {
   using std::chrono::system_clock;
   const auto t = system_clock::time_point(1700000000s + 999ms);
   EXPECT_EQ(app::stream_id(2, t), "camera_2_1700000000");
   EXPECT_EQ(app::stream_id(2, t), app::stream_id(2, system_clock::time_point(1700000000s)));
   EXPECT_EQ(app::stream_id(0, system_clock::time_point(-5s)), "camera_0_0");
+
+  struct Case {
+    const char* id;
+    std::optional<std::uint32_t> index;
+  };
+  const Case cases[] = {
+      {"camera_0_1700000000", 0},
+      {"camera_12_5", 12},
+      {"camera_4294967295_1", 4294967295u},
+      {"camera_4294967296_1", std::nullopt},
+      {"camera__5", std::nullopt},
+      {"camera_1", std::nullopt},
+      {"camera_+1_5", std::nullopt},
+      {"Camera_1_5", std::nullopt},
+      {"", std::nullopt},
+      {"x", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::camera_index_from_stream_id(c.id), c.index) << c.id;
 }
 
 // A fake camera script in a folder of its own.
@@ -76,16 +98,22 @@ class CameraCommands : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    cameras_.reset();
+    fs::remove_all(dir_);
+  }
 
-  // Cameras over the fake backend, with a script of the given devices.
-  camera::Cameras& cameras(const Json& devices, const Json& extra = Json::object()) {
+  // Cameras over the fake backend, with a script of the given devices. Streams settle at once
+  // unless the test says otherwise.
+  camera::Cameras& cameras(const Json& devices, const Json& extra = Json::object(),
+                           camera::StreamTimes times = {0ms, 1000ms}) {
     Json script = extra;
     script["devices"] = devices;
     std::ofstream(dir_ / "script.json") << script.dump();
+    cameras_.reset();
     auto backend = std::make_unique<camera::fake::FakeBackend>(dir_ / "script.json");
     fake_ = backend.get();
-    cameras_ = std::make_unique<camera::Cameras>(std::move(backend));
+    cameras_ = std::make_unique<camera::Cameras>(std::move(backend), times);
     return *cameras_;
   }
   camera::fake::Counts counts() const { return fake_->counts(); }
@@ -123,6 +151,33 @@ TEST_F(CameraCommands, ListsCamerasOrAPlaceholder) {
   EXPECT_EQ(failed, std::vector<std::string>{"Error detecting cameras"});
 }
 
+// A user outside the video group sees "No cameras detected"; standard error says why.
+TEST_F(CameraCommands, ANodeThatMayNotBeOpenedIsNamedOnStandardError) {
+  auto& cams = cameras(Json::array({device({}, {{"openErrno", 13}, {"node", "/dev/video0"}})}));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(app::capture::available_cameras(cams), std::vector<std::string>{"No cameras detected"});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Cannot open camera node /dev/video0: Permission denied (os error 13); the user may need to be in the "
+            "group that owns it (usually video)\n");
+
+  // Beside a camera that opens, it is still named; the list holds the one that opens.
+  auto& two = cameras(Json::array({device({}, {{"openErrno", 16}}), device({}, {{"name", "Cam B"}})}));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(app::capture::available_cameras(two), std::vector<std::string>{"Cam B (0)"});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Cannot open camera node /dev/video0: Device or resource busy (os error 16)\n");
+}
+
+TEST_F(CameraCommands, TheInitialiseLineNamesTheLayerInUse) {
+  testing::internal::CaptureStdout();
+  app::capture::initialize(cameras(Json::array()));
+  camera::Cameras platform(camera::backend_for("0", ""));
+  app::capture::initialize(platform);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Camera system initialized (scripted fake capture layer)\n"
+            "Camera system initialized (V4L2 capture layer)\n");
+}
+
 // Every picture is the centred square of the frame, whatever the pixel format: the fake draws
 // a red band at the square's left edge and a blue one at its right edge.
 TEST_F(CameraCommands, AFrameIsTheCentredSquareAsJpegInEveryPixelFormat) {
@@ -145,6 +200,7 @@ TEST_F(CameraCommands, AFrameIsTheCentredSquareAsJpegInEveryPixelFormat) {
     EXPECT_GT(at(side - 1 - inset, mid)[2], 200) << c.pixel << ": the right edge is the blue band";
     EXPECT_LT(at(side - 1 - inset, mid)[0], 60) << c.pixel;
   }
+  cameras_->close_all();
   EXPECT_EQ(counts().opens, counts().closes);
 }
 
@@ -155,6 +211,7 @@ TEST_F(CameraCommands, EachFailingStepAnswersItsTextAndLeavesNoCameraOpen) {
     Json device;
     bool preview;  // start_camera_preview instead of get_camera_frame
     const char* error;
+    bool kept = false;  // the device did nothing wrong: its stream stays for the next request
   };
   const Case cases[] = {
       {"frame: open", device(yuyv, {{"fail", {{"open", "no such thing"}}}}), false,
@@ -170,7 +227,7 @@ TEST_F(CameraCommands, EachFailingStepAnswersItsTextAndLeavesNoCameraOpen) {
       {"frame: a YUYV frame short of one byte", device(yuyv, {{"frame", "corrupt"}}), false,
        "Failed to decode frame: YUYV frame of 6143 bytes is not a whole number of 4-byte groups"},
       {"frame: a 0 x 0 format", device(Json::array({format("RAWRGB", 0, 0)})), false,
-       "Failed to encode JPEG: cannot encode an empty image"},
+       "Failed to encode JPEG: cannot encode an empty image", true},
       {"preview: open", device(yuyv, {{"fail", {{"open", "no such thing"}}}}), true,
        "Failed to initialize camera: no such thing"},
       {"preview: start", device(yuyv, {{"fail", {{"start", "stream refused"}}}}), true,
@@ -191,16 +248,18 @@ TEST_F(CameraCommands, EachFailingStepAnswersItsTextAndLeavesNoCameraOpen) {
     } catch (const app::CommandError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << c.what << ": " << e.what();
     }
+    EXPECT_EQ(counts().open, c.kept ? 1u : 0u) << c.what;
+    cameras_->close_all();
     EXPECT_EQ(counts().opens, counts().closes) << c.what;
-    EXPECT_EQ(counts().open, 0u) << c.what;
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // libjpeg's complaints stay in the texts
 
-  // A camera that cannot be stopped still answers its picture.
+  // A camera that cannot be stopped still answers its picture, and is released.
   auto& cams = cameras(Json::array({device(yuyv, {{"fail", {{"stop", "stuck"}}}})}));
   EXPECT_NO_THROW(app::capture::frame(cams, "Desk Cam (0)"));
   EXPECT_NO_THROW(app::capture::start_preview(cams, "Desk Cam (0)"));
-  EXPECT_EQ(counts().closes, 2u);
+  cams.close_all();
+  EXPECT_EQ(counts().closes, 1u);
   // An index with no device.
   EXPECT_THROW(app::capture::photo(cams, "Desk Cam (7)"), app::CommandError);
   // Placeholders never reach a device.
@@ -214,7 +273,7 @@ TEST_F(CameraCommands, EachFailingStepAnswersItsTextAndLeavesNoCameraOpen) {
       }
     }
   }
-  EXPECT_EQ(counts().opens, 2u);
+  EXPECT_EQ(counts().opens, 1u);
 }
 
 TEST_F(CameraCommands, AHungCameraTimesOut) {
@@ -225,11 +284,32 @@ TEST_F(CameraCommands, AHungCameraTimesOut) {
   } catch (const app::CommandError& e) {
     EXPECT_STREQ(e.what(), "Failed to capture frame: timed out after 50 ms waiting for a frame");
   }
-  EXPECT_EQ(counts().closes, 1u);
+  EXPECT_EQ(counts().closes, 1u);  // a stream that failed is not kept
+}
+
+// One damaged frame is passed over for the next; a run of them fails the request.
+TEST_F(CameraCommands, ADamagedFrameIsPassedOverAndOnlyARunOfThemFails) {
+  const Json mjpeg = Json::array({format("MJPEG", 64, 48)});
+  auto& cams = cameras(Json::array({device(mjpeg, {{"damageEvery", 2}})}));
+  for (std::uint64_t n = 1; n <= 2; ++n) {
+    EXPECT_EQ(decode_url(app::capture::frame(cams, "Desk Cam (0)")).width, 48u);
+    EXPECT_EQ(counts().reads, 2 * n) << "a damaged frame, then a whole one";
+  }
+  EXPECT_EQ(counts().opens, 1u);
+
+  cameras(Json::array({device(mjpeg, {{"frame", "corrupt"}})}));
+  try {
+    app::capture::frame(*cameras_, "Desk Cam (0)");
+    ADD_FAILURE() << "a picture from damaged frames";
+  } catch (const app::CommandError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Failed to decode frame: ", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(counts().reads, static_cast<std::uint64_t>(app::capture::Options{}.damaged_run));
+  EXPECT_EQ(counts().open, 0u);
 }
 
 // The preview's poll and a photo ask for the same exclusive camera at once: they take turns
-// instead of one finding it busy.
+// on one stream instead of one finding it busy.
 TEST_F(CameraCommands, RequestsForOneDeviceTakeTurns) {
   auto& cams = cameras(Json::array(
       {device(Json::array({format("MJPEG", 64, 48)}), {{"exclusive", true}, {"delayMs", {{"read", 20}}}})}));
@@ -248,8 +328,8 @@ TEST_F(CameraCommands, RequestsForOneDeviceTakeTurns) {
   for (auto& r : runs) answers.push_back(r.get().substr(0, 60));
   testing::internal::GetCapturedStdout();
   for (const auto& a : answers) EXPECT_EQ(a.rfind("data:image/jpeg;base64,", 0), 0u) << a;
-  EXPECT_EQ(counts().opens, 6u);
-  EXPECT_EQ(counts().closes, 6u);
+  EXPECT_EQ(counts().opens, 1u);
+  EXPECT_GE(counts().reads, 6u);
 }
 
 TEST_F(CameraCommands, LogLinesNameTheCallAndAreQuotedWhenTheyHoldControlCharacters) {
@@ -258,9 +338,11 @@ TEST_F(CameraCommands, LogLinesNameTheCallAndAreQuotedWhenTheyHoldControlCharact
   const std::string sid = app::capture::start_preview(cams, "Desk Cam (0)");
   app::capture::frame(cams, "Desk Cam (0)");
   app::capture::photo(cams, "Desk Cam (0)");
-  app::capture::stop_preview(sid);
-  app::capture::stop_preview("");
-  app::capture::stop_preview("a\nb");
+  EXPECT_EQ(counts().open, 1u);  // the preview's stream runs between requests
+  app::capture::stop_preview(cams, sid);
+  EXPECT_EQ(counts().open, 0u);
+  app::capture::stop_preview(cams, "");
+  app::capture::stop_preview(cams, "a\nb");
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Starting camera preview for: Desk Cam (0)\n"
             "Camera preview ready - stream ID: " +
@@ -314,6 +396,90 @@ TEST_F(CameraCommands, TheTableRunsOnTheRuntimeOverTheProcessCameras) {
   EXPECT_NE(dynamic_cast<camera::fake::FakeBackend*>(camera::backend_for("1", "x.json").get()), nullptr);
   EXPECT_EQ(dynamic_cast<camera::fake::FakeBackend*>(camera::backend_for("1", "").get()), nullptr);
   EXPECT_EQ(dynamic_cast<camera::fake::FakeBackend*>(camera::backend_for(nullptr, "x.json").get()), nullptr);
+}
+
+// A camera whose frames come only when the test lets them.
+class GatedBackend final : public camera::Backend {
+ public:
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open_gate = false;
+  int waiting_reads = 0;
+
+  std::string name() const override { return "gated"; }
+  camera::Enumeration enumerate() override { return {{{"Gated", 0}}, {}}; }
+  std::unique_ptr<camera::Device> open(std::uint32_t, const camera::FormatRequest&) override {
+    return std::make_unique<Device>(*this);
+  }
+
+ private:
+  class Device final : public camera::Device {
+   public:
+    explicit Device(GatedBackend& gate) : gate_(gate) {}
+    const camera::Format& format() const override { return format_; }
+    void start() override {}
+    void stop() override {}
+    camera::Frame read_frame(std::chrono::steady_clock::time_point) override {
+      std::unique_lock lock(gate_.mutex);
+      ++gate_.waiting_reads;
+      gate_.changed.notify_all();
+      gate_.changed.wait(lock, [this] { return gate_.open_gate; });
+      return {std::vector<std::uint8_t>(8 * 8 * 3, 128), camera::PixelFormat::rgb, 8, 8};
+    }
+
+   private:
+    GatedBackend& gate_;
+    camera::Format format_{camera::PixelFormat::rgb, 8, 8, {30, 1}};
+  };
+};
+
+std::future<std::string> call_async(fakes::FakeApp& app, const shell::OperationTable& table, const std::string& name,
+                                    const Json& args) {
+  auto answer = std::make_shared<std::promise<std::string>>();
+  auto future = answer->get_future();
+  shell::CommandRequest req;
+  req.name = name;
+  req.payload = args;
+  req.app = &app;
+  req.reply = std::make_shared<shell::CallbackReply>([answer](std::string env) { answer->set_value(std::move(env)); });
+  shell::run_operation(*shell::find_operation(table, name), std::move(req),
+                       shell::RunnerTexts("command {name} failed"));
+  return future;
+}
+
+// Thirty frame requests wait for a camera that gives no frame; an image command, which shares
+// no pool with them, answers meanwhile.
+TEST_F(CameraCommands, RequestsWaitingForACameraHoldNoThreadOfTheImageCommands) {
+  auto backend = std::make_unique<GatedBackend>();
+  GatedBackend& gate = *backend;
+  camera::Cameras cams(std::move(backend), {0ms, 1000ms});
+  shell::Runtime runtime(2, 2);
+  fakes::FakeApp app(dir_, runtime);
+  const auto camera_table = app::camera_commands(cams);
+  const auto image_table = app::image_file_commands();
+
+  std::vector<std::future<std::string>> frames;
+  for (int i = 0; i < 30; ++i)
+    frames.push_back(call_async(app, camera_table, "get_camera_frame", {{"cameraId", "Gated (0)"}}));
+  {
+    std::unique_lock lock(gate.mutex);
+    ASSERT_TRUE(gate.changed.wait_for(lock, 60s, [&] { return gate.waiting_reads > 0; }));
+  }
+  auto image = call_async(app, image_table, "get_background_image_path", {{"fileName", "a.png"}});
+  // Far longer than any answer takes: a fault fails here instead of hanging.
+  const bool answered = image.wait_for(60s) == std::future_status::ready;
+  std::size_t frames_answered = 0;
+  for (auto& f : frames) frames_answered += f.wait_for(0s) == std::future_status::ready;
+  {
+    std::lock_guard lock(gate.mutex);
+    gate.open_gate = true;
+  }
+  gate.changed.notify_all();
+  ASSERT_TRUE(answered) << "the image command waited for the camera";
+  EXPECT_EQ(Json::parse(image.get())["value"], (dir_ / "images" / "a.png").string());
+  EXPECT_EQ(frames_answered, 0u);
+  for (auto& f : frames) EXPECT_TRUE(Json::parse(f.get())["ok"].get<bool>());
+  runtime.shutdown();
 }
 
 }  // namespace

@@ -10,13 +10,19 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "camera/format_choice.hpp"
 
 namespace {
 
 using camera::PixelFormat;
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const camera::FormatRequest& request = camera::rgb_frame_formats();
 
 // A scripted V4L2 driver behind the backend's system-call seam.
 struct FakeNode {
@@ -32,9 +38,13 @@ struct FakeNode {
   };
   struct Fmt {
     std::uint32_t fourcc;
-    std::vector<Size> sizes;
+    std::vector<Size> sizes;  // listed one by one, unless a range is given; their intervals either way
+    std::optional<v4l2_frmsize_stepwise> range = std::nullopt;
   };
   std::vector<Fmt> formats;
+  bool lists_sizes = true;    // the driver answers VIDIOC_ENUM_FRAMESIZES
+  v4l2_pix_format current{};  // what VIDIOC_G_FMT answers
+  v4l2_fract current_interval{};
   std::uint32_t padding = 0;  // bytes added to every line
 };
 
@@ -46,6 +56,7 @@ class FakeDriver final : public camera::v4l2::Sys {
   std::vector<std::string> opened;
   int open_fds = 0, mapped = 0, streamoff = 0, freed = 0;
   std::vector<int> poll_timeouts;
+  bool monotonic_stamps = false;  // frames carry the time they were taken: the first byte's seconds
   v4l2_pix_format set{};
   v4l2_fract timeperframe{};
 
@@ -101,11 +112,22 @@ class FakeDriver final : public camera::v4l2::Sys {
       case VIDIOC_ENUM_FRAMESIZES: {
         auto* s = static_cast<v4l2_frmsizeenum*>(arg);
         const auto* f = find(node, s->pixel_format);
-        if (!f || s->index >= f->sizes.size()) return errno = EINVAL, -1;
+        if (!node.lists_sizes || !f) return errno = EINVAL, -1;
+        if (f->range) {
+          if (s->index > 0) return errno = EINVAL, -1;
+          s->type = V4L2_FRMSIZE_TYPE_STEPWISE;
+          s->stepwise = *f->range;
+          return 0;
+        }
+        if (s->index >= f->sizes.size()) return errno = EINVAL, -1;
         s->type = V4L2_FRMSIZE_TYPE_DISCRETE;
         s->discrete = {f->sizes[s->index].w, f->sizes[s->index].h};
         return 0;
       }
+      case VIDIOC_G_FMT: static_cast<v4l2_format*>(arg)->fmt.pix = node.current; return 0;
+      case VIDIOC_G_PARM:
+        static_cast<v4l2_streamparm*>(arg)->parm.capture.timeperframe = node.current_interval;
+        return 0;
       case VIDIOC_ENUM_FRAMEINTERVALS: {
         auto* iv = static_cast<v4l2_frmivalenum*>(arg);
         const auto* f = find(node, iv->pixel_format);
@@ -150,6 +172,10 @@ class FakeDriver final : public camera::v4l2::Sys {
         frames.pop_front();
         std::memcpy(buffers_[b->index].data(), bytes.data(), bytes.size());
         b->bytesused = static_cast<std::uint32_t>(bytes.size());
+        if (monotonic_stamps) {
+          b->flags = V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
+          b->timestamp = {static_cast<time_t>(bytes[0]), 500000};
+        }
         return 0;
       }
       case VIDIOC_STREAMON: return 0;
@@ -189,13 +215,18 @@ TEST(V4l2Backend, EnumeratesCaptureNodesOnlyInNodeOrder) {
   output.caps = V4L2_CAP_VIDEO_OUTPUT | V4L2_CAP_STREAMING;
   driver->nodes = {camera_node("/dev/video0", "Cam A"), meta, locked, old_driver, output};
 
-  const auto devices = camera::v4l2::make_backend(driver)->enumerate();
+  const auto [devices, skipped] = camera::v4l2::make_backend(driver)->enumerate();
   ASSERT_EQ(devices.size(), 2u);
   EXPECT_EQ(devices[0].name, "Cam A");
   EXPECT_EQ(devices[0].index, 0u);
   EXPECT_EQ(devices[1].name, "Cam (USB) B");
   EXPECT_EQ(devices[1].index, 1u);
   EXPECT_EQ(driver->open_fds, 0);  // every node it looked at is closed again
+  // The node the user may not open is named with the reason; the others were not refused.
+  ASSERT_EQ(skipped.size(), 1u);
+  EXPECT_EQ(skipped[0].node, "/dev/video2");
+  EXPECT_EQ(skipped[0].reason, "Permission denied (os error 13)");
+  EXPECT_TRUE(skipped[0].denied);
 }
 
 TEST(V4l2Backend, OpensAtTheChosenFormatAndRate) {
@@ -207,7 +238,7 @@ TEST(V4l2Backend, OpensAtTheChosenFormatAndRate) {
                                 {V4L2_PIX_FMT_GREY, {{640, 480, {{1, 60}}}}},
                                 {V4L2_PIX_FMT_H264, {{1920, 1080, {{1, 60}}}}}})};
   driver->nodes[0].caps = V4L2_CAP_META_CAPTURE;
-  auto device = camera::v4l2::make_backend(driver)->open(0);  // index 0 is the first capture node
+  auto device = camera::v4l2::make_backend(driver)->open(0, request);  // index 0 is the first capture node
   EXPECT_EQ(driver->opened.back(), "/dev/video1");
   EXPECT_EQ(device->format().pixel, PixelFormat::mjpeg);
   EXPECT_EQ(device->format().width, 1280u);
@@ -239,9 +270,9 @@ TEST(V4l2Backend, StripsLinePaddingFromPackedAndPlanarFrames) {
       padded.insert(padded.end(), 4, 0xEE);
     }
     driver->frames.push_back(padded);
-    auto device = camera::v4l2::make_backend(driver)->open(0);
+    auto device = camera::v4l2::make_backend(driver)->open(0, request);
     device->start();
-    const auto frame = device->read_frame(1000ms);
+    const auto frame = device->read_frame(Clock::now() + 1000ms);
     EXPECT_EQ(frame.pixel, c.pixel);
     EXPECT_EQ(frame.bytes, expected) << camera::pixel_format_name(c.pixel);
   }
@@ -251,15 +282,10 @@ TEST(V4l2Backend, AFrameThatNeverComesTimesOutAndCloseReleasesEverything) {
   auto driver = std::make_shared<FakeDriver>();
   driver->nodes = {camera_node("/dev/video0", "Cam", {{V4L2_PIX_FMT_YUYV, {{4, 2, {{1, 30}}}}}})};
   {
-    auto device = camera::v4l2::make_backend(driver)->open(0);
+    auto device = camera::v4l2::make_backend(driver)->open(0, request);
     device->start();
     EXPECT_EQ(driver->mapped, 2);
-    try {
-      device->read_frame(50ms);
-      ADD_FAILURE() << "a frame was read";
-    } catch (const camera::CameraError& e) {
-      EXPECT_STREQ(e.what(), "timed out after 50 ms waiting for a frame");
-    }
+    EXPECT_THROW(device->read_frame(Clock::now() + 50ms), camera::FrameTimeout);
     ASSERT_FALSE(driver->poll_timeouts.empty());
     EXPECT_LE(driver->poll_timeouts.front(), 50);
     EXPECT_GT(driver->poll_timeouts.front(), 0);
@@ -276,7 +302,7 @@ TEST(V4l2Backend, FailuresCarryTheOsErrorAndABusyNodeSaysSo) {
                    camera_node("/dev/video1", "Grey", {{V4L2_PIX_FMT_GREY, {{4, 2, {{1, 30}}}}}})};
   driver->nodes[0].s_fmt_errno = EBUSY;
   auto backend = camera::v4l2::make_backend(driver);
-  auto device = backend->open(0);
+  auto device = backend->open(0, request);
   try {
     device->start();
     ADD_FAILURE() << "started";
@@ -286,9 +312,59 @@ TEST(V4l2Backend, FailuresCarryTheOsErrorAndABusyNodeSaysSo) {
   }
   device.reset();
   EXPECT_EQ(driver->open_fds, 0);
-  EXPECT_THROW(backend->open(1), camera::CameraError);  // grey only
-  EXPECT_THROW(backend->open(2), camera::CameraError);
+  EXPECT_THROW(backend->open(1, request), camera::CameraError);  // grey only
+  EXPECT_THROW(backend->open(2, request), camera::CameraError);
   EXPECT_EQ(driver->open_fds, 0);
+}
+
+// A kept stream is read now and then: the frames that came meanwhile are old, and the newest
+// one is answered, with the time the driver says it was taken.
+TEST(V4l2Backend, AReadAnswersTheNewestFrameTheDriverHolds) {
+  auto driver = std::make_shared<FakeDriver>();
+  driver->nodes = {camera_node("/dev/video0", "Cam", {{V4L2_PIX_FMT_YUYV, {{4, 2, {{1, 30}}}}}})};
+  auto device = camera::v4l2::make_backend(driver)->open(0, request);
+  device->start();
+  for (std::uint8_t n = 1; n <= 3; ++n) driver->frames.push_back(std::vector<std::uint8_t>(16, n));
+  EXPECT_EQ(device->read_frame(Clock::now() + 1000ms).bytes, std::vector<std::uint8_t>(16, 3));
+  EXPECT_TRUE(driver->frames.empty());
+
+  driver->monotonic_stamps = true;
+  driver->frames.push_back(std::vector<std::uint8_t>(16, 4));
+  const auto frame = device->read_frame(Clock::now() + 1000ms);
+  EXPECT_EQ(frame.bytes, std::vector<std::uint8_t>(16, 4));
+  EXPECT_EQ(frame.taken.time_since_epoch(), 4500ms);
+}
+
+// A range of sizes stands for the usual sizes on its steps, so a camera that is slow at its
+// largest size opens at a smaller one at full rate; a driver that lists no sizes offers its
+// current format.
+TEST(V4l2Backend, SizeRangesAndDriversWithoutSizeListsStillOfferTheirFormats) {
+  auto driver = std::make_shared<FakeDriver>();
+  FakeNode ranged = camera_node("/dev/video0", "Ranged",
+                                {{V4L2_PIX_FMT_YUYV,
+                                  {{1920, 1080, {{1, 5}}}, {1280, 720, {{1, 30}}}, {640, 480, {{1, 30}}}},
+                                  v4l2_frmsize_stepwise{160, 1920, 16, 120, 1080, 8}}});
+  FakeNode unlisted = camera_node("/dev/video1", "Unlisted", {{V4L2_PIX_FMT_MJPEG, {}}});
+  unlisted.lists_sizes = false;
+  unlisted.current.pixelformat = V4L2_PIX_FMT_MJPEG;
+  unlisted.current.width = 800;
+  unlisted.current.height = 600;
+  unlisted.current_interval = {1, 25};
+  driver->nodes = {ranged, unlisted};
+  auto backend = camera::v4l2::make_backend(driver);
+
+  auto device = backend->open(0, request);
+  EXPECT_EQ(device->format().width, 1280u);
+  EXPECT_EQ(device->format().height, 720u);
+  EXPECT_EQ(camera::compare_rates(device->format().rate, {30, 1}), 0);
+
+  device = backend->open(1, request);
+  EXPECT_EQ(device->format().pixel, PixelFormat::mjpeg);
+  EXPECT_EQ(device->format().width, 800u);
+  EXPECT_EQ(device->format().height, 600u);
+  device->start();
+  EXPECT_EQ(driver->set.width, 800u);
+  EXPECT_EQ(driver->timeperframe.denominator, 25u);
 }
 
 }  // namespace

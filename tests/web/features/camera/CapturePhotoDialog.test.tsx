@@ -86,7 +86,7 @@ describe("CapturePhotoDialog", () => {
     expect(screen.getByText("Current selection: Desk Cam (0)")).toBeInTheDocument();
   });
 
-  it("polls one frame at a time: a tick is skipped while the last request is pending", async () => {
+  it("polls one frame at a time: ticks are skipped while a request is pending, and a late answer is followed at once", async () => {
     let answer: (url: string) => void = () => {};
     handlers.get_camera_frame = () => new Promise((resolve) => (answer = resolve));
     await openDialog();
@@ -97,9 +97,14 @@ describe("CapturePhotoDialog", () => {
     await act(async () => answer(FRAME));
     expect(screen.getByAltText("Live Camera Feed")).toHaveAttribute("src", FRAME);
     expect(screen.getByText("LIVE")).toBeInTheDocument();
-    await wait(200);
     expect(calls("get_camera_frame")).toHaveLength(2);
     expect(calls("get_camera_frame")[1][1]).toEqual({ cameraId: "Desk Cam (0)" });
+
+    // Answered before the next tick, a request waits for that tick.
+    await act(async () => answer(FRAME));
+    expect(calls("get_camera_frame")).toHaveLength(2);
+    await wait(200);
+    expect(calls("get_camera_frame")).toHaveLength(3);
   });
 
   it("saves the photo as the player's avatar, selects the updated player and reports success", async () => {
@@ -117,6 +122,30 @@ describe("CapturePhotoDialog", () => {
     // Retake shows the live frames again at once: the poll never stopped.
     await press("Retake Photo");
     expect(screen.getByAltText("Live Camera Feed")).toBeInTheDocument();
+  });
+
+  it("keeps Capture & Save Avatar disabled until the photo is stored, so a second press writes no second file", async () => {
+    let answerPhoto: (url: string) => void = () => {};
+    let finishSave: () => void = () => {};
+    handlers.capture_photo_from_camera = () => new Promise((resolve) => (answerPhoto = resolve));
+    handlers.save_background_image = (a) => new Promise((resolve) => (finishSave = () => resolve(`/data/images/${a.fileName}`)));
+    await openDialog();
+    await press("Start Preview");
+    const capture = () => screen.getByRole("button", { name: "Capture & Save Avatar" });
+    await press("Capture & Save Avatar");
+    expect(capture()).toBeDisabled();
+    fireEvent.click(capture());
+    await flush();
+    expect(calls("capture_photo_from_camera")).toHaveLength(1);
+
+    // Retaking while the file is still being written brings the button back, still disabled.
+    await act(async () => answerPhoto(PHOTO));
+    await press("Retake Photo");
+    expect(capture()).toBeDisabled();
+    await act(async () => finishSave());
+    expect(capture()).toBeEnabled();
+    expect(calls("save_background_image")).toHaveLength(1);
+    expect(calls("capture_photo_from_camera")).toHaveLength(1);
   });
 
   it("names the file by the row id when the player has no snowflake", async () => {
