@@ -20,10 +20,10 @@ const contentWidth = "w-[34rem] max-w-full";
 const scrollHeight = "min(calc(100vh - 250px), calc(90vh - 232px))";
 
 const tone = {
-  green: "bg-green-600 hover:bg-green-500 ring-green-400/60",
-  red: "bg-red-600 hover:bg-red-500 ring-red-400/60",
+  green: "bg-green-700 hover:bg-green-800 ring-green-400/60",
+  red: "bg-red-600 hover:bg-red-700 ring-red-400/60",
   yellow: "bg-yellow-500 hover:bg-yellow-400 ring-yellow-300/60 text-slate-950",
-  blue: "bg-sky-600 hover:bg-sky-500 ring-sky-400/60",
+  blue: "bg-sky-700 hover:bg-sky-800 ring-sky-400/60",
 };
 
 function ActionButton({

@@ -28,7 +28,7 @@ function Overlay({ cameraId }: { cameraId: string }) {
         <div className="absolute left-1/2 top-0 h-full w-0.5 -translate-x-1/2 bg-white" />
         <div className="absolute left-0 top-1/2 h-0.5 w-full -translate-y-1/2 bg-white" />
       </div>
-      <div className="absolute left-3 top-3 flex items-center gap-1.5 rounded-full bg-green-600 px-2.5 py-0.5 text-xs font-bold tracking-wider text-white shadow">
+      <div className="absolute left-3 top-3 flex items-center gap-1.5 rounded-full bg-green-700 px-2.5 py-0.5 text-xs font-bold tracking-wider text-white shadow">
         <span className="h-2 w-2 animate-pulse rounded-full bg-red-500" />
         LIVE
       </div>
