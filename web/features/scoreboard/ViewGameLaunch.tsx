@@ -1,11 +1,12 @@
 import * as Menubar from "@radix-ui/react-menubar";
 import { CirclePlus, Presentation, Table } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
-import { useGameStore, type Game } from "../../data";
+import { gameDisplays, useGameStore, type Game } from "../../data";
 import { menuItem, menuPanel } from "../../ui/menuStyles";
 import { ScrollBox } from "../../ui/ScrollBox";
 import { DisplayCard } from "./DisplayCard";
 import { addDisplay } from "./displayList";
+import { useCardsInView } from "./useCardsInView";
 
 export interface ViewGameLaunchProps {
   /** The selected game as the navigation store holds it. */
@@ -52,11 +53,12 @@ function useSidewaysWheel(viewport: RefObject<HTMLDivElement | null>) {
 export function ViewGameLaunch({ gameData, children }: ViewGameLaunchProps) {
   const stored = useGameStore((s) => s.games.find((g) => g.snowflake === gameData?.snowflake));
   const game = stored ?? gameData;
-  const displays = game?.data?.displays ?? [];
+  const displays = gameDisplays(game?.data);
   const viewport = useRef<HTMLDivElement>(null);
   const strip = useRef<HTMLDivElement>(null);
   const cardHeight = useCardHeight(strip, displays.length);
   useSidewaysWheel(viewport);
+  const inView = useCardsInView(viewport, cardHeight > 0 ? cardHeight * 1.5 + 2 * WRAPPER_PADDING_PX : 0);
 
   return (
     <div className="flex h-full w-full flex-col gap-3">
@@ -67,9 +69,9 @@ export function ViewGameLaunch({ gameData, children }: ViewGameLaunchProps) {
               key={index}
               data-card-wrapper="true"
               className="overflow-y-hidden"
-              style={{ height: WRAPPER_HEIGHT, minHeight: WRAPPER_HEIGHT, maxHeight: WRAPPER_HEIGHT, padding: WRAPPER_PADDING_PX }}
+              style={{ height: WRAPPER_HEIGHT, minHeight: WRAPPER_HEIGHT, maxHeight: WRAPPER_HEIGHT, padding: WRAPPER_PADDING_PX, minWidth: cardHeight * 1.5 + 2 * WRAPPER_PADDING_PX }}
             >
-              <DisplayCard height={cardHeight} game={game?.snowflake} displayIndex={index} />
+              {inView(index) && <DisplayCard height={cardHeight} game={game?.snowflake} displayIndex={index} />}
             </div>
           ))}
           <div className="flex flex-col items-center justify-center px-4" style={{ minHeight: WRAPPER_HEIGHT, paddingTop: 16, paddingBottom: 16 }}>
