@@ -32,12 +32,40 @@ export function kindOf(value: unknown): string {
   }
 }
 
-/** The game's units that are units (objects); anything else reads as no unit. */
+const UNIT_TYPES = new Set(["score", "flag", "time"]);
+const DIGITS = /^\s*[+-]?\d+(\.\d+)?([eE][+-]?\d+)?\s*$/;
+
+/** A unit whose members are of their types: a name as text, a type the readers know, an id written as digits as that number. */
+function readableUnit(unit: Bag): GameUnit {
+  const nameOk = typeof unit.name === "string";
+  const typeOk = typeof unit.type === "string" && UNIT_TYPES.has(unit.type);
+  const idOk = typeof unit.id !== "string" || !DIGITS.test(unit.id);
+  if (nameOk && typeOk && idOk) return unit as unknown as GameUnit;
+  return {
+    ...unit,
+    id: idOk ? unit.id : Number(unit.id),
+    name: nameOk ? unit.name : typeof unit.name === "number" ? String(unit.name) : "",
+    type: typeOk ? unit.type : "score",
+  } as unknown as GameUnit;
+}
+
+const readableUnits = new WeakMap<unknown[], GameUnit[]>();
+
+/**
+ * The game's units as readers can use them: entries that are not units (objects) left out, and
+ * members of the wrong type read as `readableUnit` says. The stored list itself when it is sound.
+ */
 export function gameUnits(data: unknown): GameUnit[] {
   const mechanics = isRecordObject(data) ? data.mechanics : undefined;
   const units = isRecordObject(mechanics) ? mechanics.units : undefined;
   if (!Array.isArray(units)) return [];
-  return (units.every(isRecordObject) ? units : units.filter(isRecordObject)) as unknown as GameUnit[];
+  let read = readableUnits.get(units);
+  if (!read) {
+    const mended = units.filter(isRecordObject).map(readableUnit);
+    read = mended.length === units.length && mended.every((u, i) => u === units[i]) ? (units as GameUnit[]) : mended;
+    readableUnits.set(units, read);
+  }
+  return read;
 }
 
 /** The game as a reader of its units sees it: its units always a list of units (a copy only when they are not). */

@@ -9,7 +9,7 @@ import { DesignFrame, SectionHeading } from "./DesignFrame";
 import type { DesignSave } from "./saveFlow";
 import { noticesFor, storedProblems } from "./notices";
 import { mechanicsSchema } from "./schemas";
-import { fewLines, readUnits, soundMechanics } from "./soundParts";
+import { fewLines, soundMechanics } from "./soundParts";
 import { useUnitCounts } from "./unitTotals";
 import { useDesignForm } from "./useDesignForm";
 import { useStepwise } from "./useStepwise";
@@ -34,9 +34,7 @@ function unitsOf(working: WorkingGame): GameUnit[] | undefined {
  * the tab can show and save it (see `readUnits`).
  */
 function prepareUnits(draft: Draft<WorkingGame>): string[] {
-  const reading = readUnits(objectOf<{ units?: unknown }>(draft.data.mechanics).units, newUnitId);
-  soundMechanics(draft, reading);
-  return fewLines(reading.notes);
+  return fewLines(soundMechanics(draft, newUnitId));
 }
 
 const OWN_PARTS = {
@@ -130,7 +128,8 @@ export function FormGameMechanics({ onSuccess }: { onSuccess?: () => void } = {}
   }, [snowflake, fetchScoresByGame]);
 
   const units = unitsOf(working);
-  const { shown, marker, reveal } = useStepwise(units?.length ?? 0);
+  // A unit's row is tall: a step of 20 fills the panel on the largest screens.
+  const { shown, marker, reveal } = useStepwise(units?.length ?? 0, 20);
   const drawn = units?.slice(0, shown) ?? [];
   /** The unit's total; undefined while the game's scores are being read. */
   const totalOf = (unit: GameUnit): number | undefined => {

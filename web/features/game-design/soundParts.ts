@@ -116,13 +116,16 @@ export function readUnits(stored: unknown, freshId: () => number): UnitReading {
 
 /**
  * The mechanics tab: mechanics that are not an object read as none (the blank game's default unit
- * shows), and the unit list as `readUnits` reads it.
+ * shows), and the unit list as `readUnits` reads it. Answers what was changed.
  */
-export function soundMechanics(draft: Draft<WorkingGame>, reading: UnitReading) {
+export function soundMechanics(draft: Draft<WorkingGame>, freshId: () => number): string[] {
   const data = draft.data as Bag;
   if (!isRecordObject(data.mechanics)) data.mechanics = { ...(blankGame.data as GameData).mechanics };
   const mechanics = data.mechanics as Bag;
-  if (mechanics.units !== undefined) mechanics.units = reading.units;
+  if (mechanics.units === undefined) return [];
+  const reading = readUnits(mechanics.units, freshId);
+  mechanics.units = reading.units;
+  return reading.notes;
 }
 
 /** At most `most` lines, and a last one that counts the rest. */
