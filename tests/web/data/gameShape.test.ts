@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { gameDataProblems, gameDisplays, gameUnits, tooDeepPaths, withoutTooDeep, withReadableUnits, type Game } from "../../../web/data";
+import { gameDataProblems, gameDisplays, gameUnits, tooDeepPaths, withoutTooDeep, withReadableUnits, type Game, type GameUnit } from "../../../web/data";
 
 const deep = (levels: number): unknown => {
   let value: unknown = 1;
@@ -64,7 +64,7 @@ describe("reading a stored design of any shape", () => {
   });
 
   it("gives readers sound units and displays, the stored lists themselves when they are sound", () => {
-    const units = [{ id: 1, name: "p", type: "score" }];
+    const units: GameUnit[] = [{ id: 1, name: "p", type: "score" }];
     expect(gameUnits({ mechanics: { units } })).toBe(units);
     expect(gameUnits({ mechanics: { units: "p" } })).toEqual([]);
     expect(gameUnits({ mechanics: "m" })).toEqual([]);
