@@ -88,6 +88,19 @@ function storedChecks(display: unknown): Record<string, ZodIssue> {
   return found;
 }
 
+/**
+ * The most units a list offers. A list of thousands is of no use to pick from, and its control
+ * costs the page far more than the units themselves (ten thousand took minutes to draw).
+ */
+const MOST_OFFERED = 200;
+
+/** The units a list offers: the first ones, and the chosen one wherever it stands. */
+function offered(units: readonly GameUnit[], chosen?: string): Selection[] {
+  const first = units.slice(0, MOST_OFFERED);
+  const extra = chosen !== undefined && !first.some((u) => String(u.id) === chosen) ? units.filter((u) => String(u.id) === chosen).slice(0, 1) : [];
+  return [...first, ...extra].map((u) => ({ label: u.name || String(u.id), value: String(u.id) }));
+}
+
 /** A long stored title is cut in the heading: it is laid out whole however little of it shows. */
 const headingTitle = (title: string) => (title.length > 200 ? `${title.slice(0, 200)}…` : title);
 
@@ -132,6 +145,8 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
 
   const shown = new Set(["title", ...(category === "slide" ? ["markdown"] : ["rows", "offset", "titleImage", "filteredUnits", "direction", "sortUnit", "showAvatars", "showSubHeaders"])].map(at));
   const unitName = (id: string) => namesById.get(id) || id;
+  const sortShown =
+    display.sortUnit !== undefined && display.sortUnit !== null && display.sortUnit !== "" ? String(display.sortUnit) : units.length > 0 ? String(units[0].id) : "";
 
   const heading = (
     <>
@@ -209,7 +224,7 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
                 ))}
                 {chipsShown < filtered.length && <span key={`more-${chipsShown}`} ref={chipsMarker} aria-hidden="true" className="h-6 w-px" />}
                 <FormSelect
-                  selections={units.filter((u) => !filteredSet.has(String(u.id))).map((u) => ({ label: u.name || String(u.id), value: String(u.id) }))}
+                  selections={offered(units.filter((u) => !filteredSet.has(String(u.id))))}
                   selectPlaceholder="Add Unit"
                   selectPrefix="add-unit"
                   resetOnSelect
@@ -241,14 +256,8 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
                   handleSelect={(v) => form.write(at("direction"), v)}
                 />
                 <FormSelect
-                  selections={units.map((u) => ({ label: u.name || String(u.id), value: String(u.id) }))}
-                  defaultValue={
-                    display.sortUnit !== undefined && display.sortUnit !== null && display.sortUnit !== ""
-                      ? String(display.sortUnit)
-                      : units.length > 0
-                        ? String(units[0].id)
-                        : ""
-                  }
+                  selections={offered(units, sortShown)}
+                  defaultValue={sortShown}
                   selectLabel="Unit"
                   selectPlaceholder="Choose Unit"
                   selectPrefix="sort-unit"

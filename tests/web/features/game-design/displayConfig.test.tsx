@@ -102,6 +102,16 @@ describe("table fields", () => {
     expect(storedData().displays[0].filteredUnits).toEqual(["101", "103"]);
   });
 
+  it("offers the first 200 units of a long list, and the stored sort unit wherever it stands", async () => {
+    const user = userEvent.setup();
+    const many = Array.from({ length: 3000 }, (_, i) => ({ id: 1000 + i, name: `u${i}`, type: "score" }));
+    await selectGame({ mechanics: { units: many }, displays: [table({ sortUnit: 3999 })] });
+    render(<FormGameDisplayConfig />);
+    expect(screen.getAllByRole("combobox").map((c) => c.textContent)).toContain("u2999");
+    await user.click(screen.getAllByRole("combobox").find((c) => c.textContent === "Add Unit")!);
+    expect(screen.getAllByRole("option")).toHaveLength(200);
+  });
+
   it("shows a stored sort unit by its name", async () => {
     await open([table({ sortUnit: 102 })], 0);
     expect(screen.getAllByRole("combobox").map((c) => c.textContent)).toContain("coins");
