@@ -81,7 +81,9 @@ function watch(pid) {
 }
 
 async function startWith(texts) {
-  const app = await startApp();
+  // A loaded machine may take a while to draw the first page.
+  const app = await startApp({ waitForPage: false });
+  await app.waitForPage(120000);
   await app.post("/timeouts", { script: 300000 });
   const file = new Database(join(app.dataDir, "plexad.db"), { timeout: 5000 });
   const put = file.prepare("insert into games (snowflake, name, description, data, roster) values (?, ?, '', ?, null)");

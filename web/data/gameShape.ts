@@ -1,7 +1,7 @@
 // Reading a stored game's data whatever its shape. games.data is the operator's own file, also
 // written by other programs: any member may be of another type, a list may hold anything, and a
-// value may be nested deeper than the page can copy or write back. Readers take the parts that
-// are sound from here, and the design tabs show the problems where the part is edited.
+// value may be nested deeper than the page can copy or write back. Readers take what is
+// sound from here, and the design tabs show the problems where the part is edited.
 import type { Game, GameDisplay, GameUnit } from "./types";
 
 type Bag = Record<string, unknown>;

@@ -68,7 +68,7 @@ export function DesignFrame({ heading, working, message, onSave, wide = false, n
   );
 }
 
-/** The lines about the parts of the stored design that cannot be read, above the fields. */
+/** The lines about what cannot be read of the stored design, above the fields. */
 export function StoredProblems({ lines }: { lines: readonly string[] }) {
   if (lines.length === 0) return null;
   return (

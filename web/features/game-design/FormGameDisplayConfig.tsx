@@ -134,7 +134,8 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
   const messageOf = (key: string) => form.errors[at(key)] ?? storedMessage(key);
   // A display without a category is a table.
   const category: string = display.category === "slide" ? "slide" : "table";
-  const units = (Array.isArray(working.data.mechanics?.units) ? working.data.mechanics.units : []).filter(isRecordObject) as GameUnit[];
+  const storedUnits = working.data.mechanics?.units;
+  const units = useMemo(() => (Array.isArray(storedUnits) ? storedUnits : []).filter(isRecordObject) as GameUnit[], [storedUnits]);
   const filtered = useMemo(() => (Array.isArray(display.filteredUnits) ? display.filteredUnits : []), [display.filteredUnits]);
   const filteredSet = useMemo(() => new Set(filtered.map(String)), [filtered]);
   const namesById = useMemo(() => new Map(units.map((u) => [String(u.id), u.name])), [units]);

@@ -1,4 +1,4 @@
-// What a design tab says, where it opens, about the parts of the stored design it cannot read:
+// What a design tab says, where it opens, about what it cannot read of the stored design:
 // the record is the operator's own file, also written by other programs.
 import { gameDataProblems, isRecordObject, type Game, type GameDataProblem } from "../../data";
 
