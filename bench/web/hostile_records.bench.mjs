@@ -7,12 +7,12 @@
 //
 // Uses the end-to-end harness (the built host at build/plexadrome, or PLEXADROME_BIN). A record
 // that takes the web process past CAP_MIB (default 3000) of resident memory has it killed (the
-// machine is shared) and is reported as such. ONLY=name,name picks records.
+// machine is shared) and is reported as such. ONLY=name,name picks records, SKIP=name,name leaves
+// some out, PARTS=records or PARTS=evening runs one of the two parts.
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
-import { join } from "node:path";
-import Database from "better-sqlite3";
 import { startApp, sleep } from "../../tests/e2e/harness.mjs";
+import { openDatabase } from "../../tests/e2e/scoreboard.mjs";
 
 const ROUNDS = Number(process.argv[2] ?? 3);
 const CAP = Number(process.env.CAP_MIB ?? 3000);
@@ -42,7 +42,9 @@ const records = {
   hugeMarkdown: design({ displays: `[${display(0)},{"title":"S","category":"slide","markdown":"${"word ".repeat(4_000_000)}"}]` }),
 };
 const only = process.env.ONLY?.split(",");
-const chosen = Object.entries(records).filter(([name]) => !only || only.includes(name) || name === "plain");
+const skip = process.env.SKIP?.split(",") ?? [];
+const parts = process.env.PARTS?.split(",") ?? ["records", "evening"];
+const chosen = Object.entries(records).filter(([name]) => (!only || only.includes(name) || name === "plain") && !skip.includes(name));
 
 const webProcesses = (host) =>
   execFileSync("ps", ["-o", "pid=,comm=", "--ppid", String(host)], { encoding: "utf8" })
@@ -85,7 +87,7 @@ async function startWith(texts) {
   const app = await startApp({ waitForPage: false });
   await app.waitForPage(120000);
   await app.post("/timeouts", { script: 300000 });
-  const file = new Database(join(app.dataDir, "plexad.db"), { timeout: 5000 });
+  const file = await openDatabase(app);
   const put = file.prepare("insert into games (snowflake, name, description, data, roster) values (?, ?, '', ?, null)");
   texts.forEach(([name, text], i) => put.run(String(4200 + i), name, text));
   file.close();
@@ -132,9 +134,9 @@ async function visit(app, name) {
 
 const mb = (n) => `${n.toFixed(0).padStart(5)} MiB`;
 
-console.log(`one fresh app per record; peak and settled PSS of the controller's web process (cap ${CAP} MiB RSS)`);
 const results = [];
-for (const [name, text] of chosen) {
+if (parts.includes("records")) console.log(`one fresh app per record; peak and settled PSS of the controller's web process (cap ${CAP} MiB RSS)`);
+for (const [name, text] of parts.includes("records") ? chosen : []) {
   const { app, pid } = await startWith([[name, text]]);
   try {
     const start = memory(pid).pss;
@@ -152,10 +154,10 @@ for (const [name, text] of chosen) {
   }
 }
 const base = results.find((r) => r.name === "plain");
-console.log("record        data       at start    peak        settled     peak/plain  growth/data  tabs");
-for (const r of results) {
-  const growth = r.peak - r.start;
-  const perData = r.size >= 0.1 ? `${(growth / r.size).toFixed(1).padStart(6)}x` : "      -";
+// Beyond the plain record's peak, per MB of the record's JSON text: what the page holds for its data.
+if (base) console.log("record        data       at start    peak        settled     peak/plain  (peak-plain)/data  tabs");
+for (const r of base ? results : []) {
+  const perData = r.size >= 0.1 ? `${((r.peak - base.peak) / r.size).toFixed(1).padStart(12)}x` : "            -";
   const state = r.killed ? `killed past ${CAP} MiB` : r.failures.length ? r.failures.join(", ") : `all drawn, ${r.seconds.toFixed(1)} s`;
   console.log(
     `${r.name.padEnd(13)} ${r.size.toFixed(1).padStart(5)} MB  ${mb(r.start)}  ${mb(r.peak)}  ${mb(r.end)}  ${(r.peak / base.peak).toFixed(2).padStart(8)}x  ${perData}  ${state}`,
@@ -164,21 +166,23 @@ for (const r of results) {
 
 // The long evening: one app holding every record, each opened in every tab, round after round
 // (the 20 MB slide is left out: its preview alone takes minutes, see the table above).
-const evening = chosen.filter(([name]) => name !== "hugeMarkdown");
-console.log(`\none app, ${evening.length} records each opened in every tab, ${ROUNDS} rounds: PSS after each round`);
-const { app, pid } = await startWith(evening);
-try {
-  const line = [`start ${mb(memory(pid).pss)}`];
-  const w = watch(pid);
-  for (let round = 1; round <= ROUNDS && !w.killed; round++) {
-    for (const [name] of evening) await visit(app, name);
-    await sleep(2000);
-    line.push(`round ${round} ${mb(memory(pid).pss)}`);
+async function evening(texts) {
+  console.log(`\none app, ${texts.length} records each opened in every tab, ${ROUNDS} rounds: PSS after each round`);
+  const { app, pid } = await startWith(texts);
+  try {
+    const line = [`start ${mb(memory(pid).pss)}`];
+    const w = watch(pid);
+    for (let round = 1; round <= ROUNDS && !w.killed; round++) {
+      for (const [name] of texts) await visit(app, name);
+      await sleep(2000);
+      line.push(`round ${round} ${mb(memory(pid).pss)}`);
+    }
+    w.on = false;
+    await w.done;
+    line.push(`peak ${mb(w.peak)}${w.killed ? `, killed past ${CAP} MiB` : ""}`);
+    console.log(line.join(" | "));
+  } finally {
+    await app.stop();
   }
-  w.on = false;
-  await w.done;
-  line.push(`peak ${mb(w.peak)}${w.killed ? `, killed past ${CAP} MiB` : ""}`);
-  console.log(line.join(" | "));
-} finally {
-  await app.stop();
 }
+if (parts.includes("evening")) await evening(chosen.filter(([name]) => name !== "hugeMarkdown"));

@@ -207,3 +207,19 @@ test("the picker's channel fields can be emptied and typed again with real keys"
   await save();
   assert.equal(storedData(snowflake).colors.fontScore, "#ff0000");
 });
+
+test("a game of 2,000 displays draws only the cards near the view, and the strip still scrolls to the last", async () => {
+  const displays = Array.from({ length: 2000 }, (_, i) => ({ title: `Slide ${i + 1}`, category: "slide", markdown: `# Slide ${i + 1}` }));
+  storeGame("Many Displays", JSON.stringify({ mechanics: { units: [unit] }, displays }));
+  await openGame("Many Displays");
+  const frames = () => app.exec(() => [...document.querySelectorAll("[data-display-frame]")].map((f) => Number(f.dataset.displayIndex)));
+  await waitFor(async () => (await frames()).includes(0), { message: "the first card" });
+  assert.ok((await frames()).length <= 8, `cards drawn: ${await frames()}`);
+  await app.exec(() => {
+    const viewport = document.querySelector("[data-launch-strip]").closest("[data-radix-scroll-area-viewport]");
+    viewport.scrollLeft = viewport.scrollWidth;
+  });
+  await waitFor(async () => (await frames()).includes(1999), { message: "the last card after scrolling" });
+  assert.ok((await frames()).length <= 8, `cards drawn: ${await frames()}`);
+  await shot("hostile-many-displays-1024x800.png");
+});

@@ -19,16 +19,23 @@ export interface ViewGameLaunchProps {
 const WRAPPER_HEIGHT = "calc(50vh - 120px)";
 const WRAPPER_PADDING_PX = 16;
 
-/** The card height: the wrappers' height less their padding, measured again whenever they resize. */
+/**
+ * The card height: the wrappers' height less their padding, measured again whenever the strip
+ * (as tall as its wrappers) resizes. A wrapper is looked up at each measure: only the cards near
+ * the view are drawn, so the drawn wrappers change as the strip scrolls.
+ */
 function useCardHeight(strip: RefObject<HTMLDivElement | null>, count: number): number {
   const [height, setHeight] = useState(0);
   useLayoutEffect(() => {
-    const wrappers = [...(strip.current?.querySelectorAll<HTMLElement>("[data-card-wrapper]") ?? [])];
-    if (wrappers.length === 0) return;
-    const measure = () => setHeight(Math.max(0, wrappers[0].clientHeight - 2 * WRAPPER_PADDING_PX));
+    const element = strip.current;
+    if (!element || count === 0) return;
+    const measure = () => {
+      const wrapper = element.querySelector<HTMLElement>("[data-card-wrapper]");
+      if (wrapper) setHeight(Math.max(0, wrapper.clientHeight - 2 * WRAPPER_PADDING_PX));
+    };
     measure();
     const observer = new ResizeObserver(measure);
-    for (const w of wrappers) observer.observe(w);
+    observer.observe(element);
     return () => observer.disconnect();
   }, [strip, count]);
   return height;
@@ -58,22 +65,26 @@ export function ViewGameLaunch({ gameData, children }: ViewGameLaunchProps) {
   const strip = useRef<HTMLDivElement>(null);
   const cardHeight = useCardHeight(strip, displays.length);
   useSidewaysWheel(viewport);
-  const inView = useCardsInView(viewport, cardHeight > 0 ? cardHeight * 1.5 + 2 * WRAPPER_PADDING_PX : 0);
+  const slot = cardHeight * 1.5 + 2 * WRAPPER_PADDING_PX;
+  // Only the cards near the view are drawn; the rest of the row is kept by two spacers.
+  const { from, to } = useCardsInView(viewport, cardHeight > 0 ? slot : 0, displays.length);
 
   return (
     <div className="flex h-full w-full flex-col gap-3">
       <ScrollBox viewportRef={viewport} className="w-full shrink-0 rounded-xl bg-slate-900/40 ring-1 ring-slate-700/60">
         <div ref={strip} data-launch-strip="true" className="flex w-max flex-row items-start">
-          {displays.map((_, index) => (
+          {from > 0 && <div aria-hidden="true" className="shrink-0" style={{ width: from * slot }} />}
+          {displays.slice(from, to).map((_, i) => (
             <div
-              key={index}
+              key={from + i}
               data-card-wrapper="true"
               className="overflow-y-hidden"
-              style={{ height: WRAPPER_HEIGHT, minHeight: WRAPPER_HEIGHT, maxHeight: WRAPPER_HEIGHT, padding: WRAPPER_PADDING_PX, minWidth: cardHeight * 1.5 + 2 * WRAPPER_PADDING_PX }}
+              style={{ height: WRAPPER_HEIGHT, minHeight: WRAPPER_HEIGHT, maxHeight: WRAPPER_HEIGHT, padding: WRAPPER_PADDING_PX }}
             >
-              {inView(index) && <DisplayCard height={cardHeight} game={game?.snowflake} displayIndex={index} />}
+              <DisplayCard height={cardHeight} game={game?.snowflake} displayIndex={from + i} />
             </div>
           ))}
+          {to < displays.length && <div aria-hidden="true" className="shrink-0" style={{ width: (displays.length - to) * slot }} />}
           <div className="flex flex-col items-center justify-center px-4" style={{ minHeight: WRAPPER_HEIGHT, paddingTop: 16, paddingBottom: 16 }}>
             <Menubar.Root className="flex">
               <Menubar.Menu>
