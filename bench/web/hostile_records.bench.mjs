@@ -33,6 +33,8 @@ const records = {
   hugeArray: design({ extra: `,"extra":[${Array.from({ length: 2_000_000 }, (_, i) => i).join(",")}]` }),
   manyKeys: design({ extra: `,"extra":{${Array.from({ length: 300_000 }, (_, i) => `"k${i}":${i}`).join(",")}}` }),
   hugeTitle: design({ displays: `[{"title":"${"W".repeat(20_000_000)}","rows":5,"category":"table"}]` }),
+  // Another program's 20 MB of notes that no screen shows.
+  bigNotes: design({ extra: `,"notes":"${"n".repeat(20_000_000)}"` }),
   wrongTypes: `{"theme":5,"colors":"red","fonts":[1],"media":"m","placement":7,"mechanics":{"units":"points"},"displays":"High"}`,
   rows1e9: design({ displays: `[{"title":"T","rows":1000000000,"category":"table"}]` }),
   rows1e308: design({ displays: `[{"title":"T","rows":1e308,"category":"table"}]` }),
