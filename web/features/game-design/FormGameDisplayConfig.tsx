@@ -8,7 +8,7 @@ import { FormInput } from "../../ui/FormInput";
 import { FormSelect, type Selection } from "../../ui/FormSelect";
 import { DesignFrame, FieldError, FieldLabel, SectionHeading } from "./DesignFrame";
 import { ImageBox, pendingRemovals, useImagePreview } from "./ImageBox";
-import { noticesFor, storedProblems } from "./notices";
+import { noticesFor, SAVED_EMPTY, storedProblems } from "./notices";
 import { checkText, storedIdentityRecord, type DesignSave } from "./saveFlow";
 import { displayConfigSchema, displaySchema, type CheckedDisplay } from "./schemas";
 import { SlideEditor } from "./SlideEditor";
@@ -55,7 +55,7 @@ function displayConfigSave(removed: readonly string[]): DesignSave<Checked> {
   };
 }
 
-const OWN_PARTS = { displays: "Edit saves this display in a sound list in their place." };
+const OWN_PARTS = { displays: "Edit saves this display in a sound list in their place.", media: SAVED_EMPTY };
 
 /**
  * When the tab opens: a list of displays that is not a list reads as an empty one, and the edited

@@ -1,7 +1,7 @@
 import { logView } from "../../lib/logView";
 import { FormInput } from "../../ui/FormInput";
 import { DesignFrame, SectionHeading } from "./DesignFrame";
-import { noticesFor, SAVED_IN_PLACE, storedProblems } from "./notices";
+import { noticesFor, SAVED_EMPTY, SAVED_IN_PLACE, storedProblems } from "./notices";
 import { workingRecord, type DesignSave } from "./saveFlow";
 import { layoutSchema } from "./schemas";
 import { soundLayout } from "./soundParts";
@@ -41,7 +41,7 @@ export function paddingText(value: unknown): string {
 export function FormGameLayout({ onSuccess }: { onSuccess?: () => void } = {}) {
   const form = useDesignForm(false, onSuccess, soundLayout);
   const { working } = form;
-  const notices = noticesFor(storedProblems(form.stored), { placement: SAVED_IN_PLACE });
+  const notices = noticesFor(storedProblems(form.stored), { placement: SAVED_IN_PLACE, colors: SAVED_EMPTY, fonts: SAVED_EMPTY });
   const frame = objectOf<Record<string, unknown>>(objectOf<Record<string, unknown>>(working.data.placement).paddingFrame);
   return (
     <DesignFrame

@@ -37,3 +37,6 @@ export function noticesFor(problems: readonly GameDataProblem[], own: Readonly<R
 
 /** The usual mend of a tab's own part. */
 export const SAVED_IN_PLACE = "Edit saves this tab's settings in its place.";
+
+/** A part that a tab's save writes without showing it: a broken one is saved empty. */
+export const SAVED_EMPTY = "Edit saves an empty set in its place.";
