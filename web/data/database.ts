@@ -4,6 +4,7 @@
 
 import { DrizzleQueryError } from "drizzle-orm";
 import { drizzle } from "drizzle-orm/sqlite-proxy";
+import { logView } from "../lib/logView";
 import { invoke } from "../shell/ipc";
 import { DatabaseSchema } from "./schema";
 
@@ -77,10 +78,10 @@ export async function sqlProxyCallback(
       // The builder maps rows by position.
       const rows = await db.selectValues(query, params);
       if (method === "all") {
-        console.log("Final results:", rows);
+        console.log("Final results:", logView(rows));
         return { rows };
       }
-      console.log("Final results:", rows[0]);
+      console.log("Final results:", logView(rows[0]));
       return { rows: rows[0] };
     }
     const [, lastInsertId] = await db.execute(query, params);
@@ -90,7 +91,7 @@ export async function sqlProxyCallback(
       code: field(error, "code"),
       message: field(error, "message"),
       query,
-      params,
+      params: logView(params),
       fullError: error,
     });
     throw error;

@@ -2,6 +2,7 @@
 export * from "./types";
 export { generateSnowflake, SNOWFLAKE_EPOCH } from "./snowflake";
 export * from "./defaults";
+export * from "./gameShape";
 export * from "./schema";
 export {
   CONNECTION_STRING,

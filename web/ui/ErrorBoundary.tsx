@@ -7,7 +7,7 @@ interface State {
   failed: boolean;
 }
 
-export class ErrorBoundary extends Component<{ children?: ReactNode }, State> {
+export class ErrorBoundary extends Component<{ children?: ReactNode; fallback?: (error: unknown) => ReactNode }, State> {
   state: State = { error: null, failed: false };
 
   static getDerivedStateFromError(error: unknown): State {
@@ -22,6 +22,8 @@ export class ErrorBoundary extends Component<{ children?: ReactNode }, State> {
   render() {
     if (!this.state.failed) return this.props.children;
     const err = this.state.error;
+    // A small part (a card's preview) draws its failure in its own size.
+    if (this.props.fallback) return this.props.fallback(err);
     const text = err instanceof Error ? err.toString() : String(err);
     return (
       <div role="alert" className="m-6 rounded-xl border border-red-400 bg-red-900/80 p-6 text-red-50 shadow-xl">

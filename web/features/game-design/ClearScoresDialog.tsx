@@ -31,6 +31,8 @@ export function ClearScoresDialog({ target, open, typed, onType, onOpenChange, o
   const expected = target ? confirmationOf(target) : "";
   const total = target?.total ?? 0;
   const matches = target !== null && typed === expected;
+  // A unit without a name is confirmed by its id, and the words say so.
+  const byId = target !== null && target.name === "";
   return (
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
       <Dialog.Portal>
@@ -47,10 +49,11 @@ export function ClearScoresDialog({ target, open, typed, onType, onOpenChange, o
                 <div className="w-full px-2 text-slate-100">
                   <p className="leading-relaxed">
                     You are about to permanently delete <strong className="text-red-400">{total}</strong> score{total === 1 ? "" : "s"} for
-                    the unit <strong className="break-all text-white">&quot;{expected}&quot;</strong>.
+                    the {byId ? "unnamed unit with the id " : "unit "}
+                    <strong className="break-all text-white">&quot;{expected}&quot;</strong>.
                     <br />
                     <br />
-                    This action cannot be undone. To confirm, please type the unit name below:
+                    {`This action cannot be undone. To confirm, please type the unit ${byId ? "id" : "name"} below:`}
                   </p>
                   <input
                     name="confirmation"
@@ -72,7 +75,7 @@ export function ClearScoresDialog({ target, open, typed, onType, onOpenChange, o
                 onClick={onDelete}
                 className={
                   "inline-flex h-10 items-center gap-2 rounded-full px-5 font-semibold text-white shadow-md transition " +
-                  (matches ? "bg-sky-600 hover:bg-sky-500" : "cursor-not-allowed bg-slate-600 opacity-50")
+                  (matches ? "bg-sky-700 hover:bg-sky-800" : "cursor-not-allowed bg-slate-600 opacity-50")
                 }
               >
                 <Trash2 size={18} aria-hidden="true" />

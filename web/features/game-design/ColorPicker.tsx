@@ -33,7 +33,7 @@ export function ColorPicker({ color, setColor, label }: ColorPickerProps) {
       <Popover.Root open={open} onOpenChange={setOpen}>
         <Popover.Trigger
           aria-label={label ? `Pick ${label}` : "Pick a colour"}
-          className="inline-flex h-9 w-9 items-center justify-center rounded-md bg-sky-500 text-white transition hover:bg-sky-400 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-200"
+          className="inline-flex h-9 w-9 items-center justify-center rounded-md bg-sky-700 text-white transition hover:bg-sky-800 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-200"
         >
           <Palette size={20} aria-hidden="true" />
         </Popover.Trigger>
@@ -76,12 +76,20 @@ export function PickerPanel({ start, setColor }: { start: string; setColor(color
     if (parsed) pick({ ...parsed, a: rgba.a }, true);
   };
 
+  // A channel field being edited shows what is typed, empty included; each value that reads as
+  // a number picks at once (clamped), and leaving the field settles it on the picked value.
+  const [drafts, setDrafts] = useState<Partial<Record<keyof Rgba, string>>>({});
   const onChannel = (channel: keyof Rgba) => (e: ChangeEvent<HTMLInputElement>) => {
-    const n = Number(e.target.value);
-    if (e.target.value === "" || !Number.isFinite(n)) return;
+    const typed = e.target.value;
+    setDrafts((d) => ({ ...d, [channel]: typed }));
+    const n = Number(typed);
+    if (typed.trim() === "" || !Number.isFinite(n)) return;
     const max = channel === "a" ? 1 : 255;
     pick({ ...rgba, [channel]: Math.min(max, Math.max(0, channel === "a" ? n : Math.round(n))) });
   };
+  const settle = (channel: keyof Rgba) => () => setDrafts((d) => ({ ...d, [channel]: undefined }));
+  const channelText = (channel: keyof Rgba) =>
+    drafts[channel] ?? String(channel === "a" ? Math.round(rgba.a * 100) / 100 : Math.round(rgba[channel]));
 
   return (
     <div style={panelStyle} className="flex w-[260px] flex-col gap-3 p-3 text-slate-100">
@@ -96,18 +104,22 @@ export function PickerPanel({ start, setColor }: { start: string; setColor(color
             {channel}
             <input
               aria-label={channel.toUpperCase()}
-              type="number"
-              min={0}
-              max={channel === "a" ? 1 : 255}
-              step={channel === "a" ? 0.01 : 1}
-              value={channel === "a" ? Math.round(rgba.a * 100) / 100 : Math.round(rgba[channel])}
+              // Text, not a number field: a number field reports "" for a half-typed "0." and
+              // would wipe it.
+              type="text"
+              inputMode="decimal"
+              autoComplete="off"
+              spellCheck={false}
+              value={channelText(channel)}
               onChange={onChannel(channel)}
-              className={`${fieldClass} px-1 text-center tabular-nums [appearance:textfield] [&::-webkit-inner-spin-button]:appearance-none [&::-webkit-outer-spin-button]:appearance-none`}
+              onBlur={settle(channel)}
+              className={`${fieldClass} px-1 text-center tabular-nums`}
             />
           </label>
         ))}
       </div>
-      <div className="grid grid-cols-10 gap-1.5" role="group" aria-label="Preset colours">
+      {/* Two rows of five: each swatch a comfortable target (at least 24 px either way). */}
+      <div className="grid grid-cols-5 gap-2" role="group" aria-label="Preset colours">
         {colorPresets.map((preset) => (
           <button
             key={preset}
@@ -115,7 +127,7 @@ export function PickerPanel({ start, setColor }: { start: string; setColor(color
             title={preset}
             aria-label={preset}
             onClick={() => pick({ ...(parseColor(preset) as Rgba), a: 1 })}
-            className="aspect-square w-full rounded-md ring-1 ring-slate-500 transition hover:scale-110 hover:ring-sky-300 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-300"
+            className="h-7 w-full rounded-md ring-1 ring-slate-500 transition hover:scale-105 hover:ring-sky-300 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-300"
             style={{ background: preset }}
           />
         ))}

@@ -1,4 +1,4 @@
-import { Pencil } from "lucide-react";
+import { Pencil, TriangleAlert } from "lucide-react";
 import type { ReactNode } from "react";
 import { useGameStore } from "../../data";
 import { FormInput } from "../../ui/FormInput";
@@ -14,6 +14,8 @@ export interface DesignFrameProps {
   onSave(): void;
   /** The display configuration uses the whole width; the other tabs a column. */
   wide?: boolean;
+  /** What the tab cannot read of the stored design, and what its Edit does about it. */
+  notices?: readonly string[];
   children: ReactNode;
 }
 
@@ -24,7 +26,7 @@ const hidden = (value: unknown, fallback: string | number) => (value === undefin
  * the button row. A failed save leaves the tab usable: the store's error shows beside the Edit
  * button, which stays, so the operator can correct and try again.
  */
-export function DesignFrame({ heading, working, message, onSave, wide = false, children }: DesignFrameProps) {
+export function DesignFrame({ heading, working, message, onSave, wide = false, notices = [], children }: DesignFrameProps) {
   const loading = useGameStore((s) => s.loading);
   const error = useGameStore((s) => s.error);
   return (
@@ -39,6 +41,7 @@ export function DesignFrame({ heading, working, message, onSave, wide = false, c
               <FormInput hidden name="name" value={hidden(working.name, "")} />
               <FormInput hidden name="description" value={hidden(working.description, "")} />
               <FormInput hidden name="roster" value={hidden(working.roster, "")} />
+              <StoredProblems lines={notices} />
               {children}
             </div>
           </div>
@@ -61,6 +64,23 @@ export function DesignFrame({ heading, working, message, onSave, wide = false, c
           </>
         )}
       </div>
+    </div>
+  );
+}
+
+/** The lines about what cannot be read of the stored design, above the fields. */
+export function StoredProblems({ lines }: { lines: readonly string[] }) {
+  if (lines.length === 0) return null;
+  return (
+    <div data-stored-problems className="mb-3 flex gap-3 rounded-lg border border-amber-400/60 bg-amber-950/60 px-3 py-2 text-sm text-amber-50">
+      <TriangleAlert size={18} aria-hidden="true" className="mt-0.5 shrink-0 text-amber-300" />
+      <ul className="flex min-w-0 flex-col gap-1">
+        {lines.map((line, i) => (
+          <li key={i} className="break-words">
+            {line}
+          </li>
+        ))}
+      </ul>
     </div>
   );
 }

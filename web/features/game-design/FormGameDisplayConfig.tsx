@@ -1,16 +1,21 @@
-import { useState } from "react";
+import type { Draft } from "immer";
+import { useMemo, useState } from "react";
+import type { ZodIssue } from "zod";
 import { FALLBACK_FAILED_ALERT, removeImageFile, uploadImageFile } from "../../images/imageFiles";
-import { useExperienceStore, type GameDisplay, type GameUnit } from "../../data";
+import { isRecordObject, kindOf, useExperienceStore, type GameDisplay, type GameUnit } from "../../data";
 import { Badge } from "../../ui/Badge";
 import { FormInput } from "../../ui/FormInput";
 import { FormSelect, type Selection } from "../../ui/FormSelect";
-import { DesignFrame, FieldLabel, SectionHeading } from "./DesignFrame";
+import { DesignFrame, FieldError, FieldLabel, SectionHeading } from "./DesignFrame";
 import { ImageBox, pendingRemovals, useImagePreview } from "./ImageBox";
-import { storedIdentityRecord, type DesignSave } from "./saveFlow";
-import { displayConfigSchema, type CheckedDisplay } from "./schemas";
+import { noticesFor, SAVED_EMPTY, storedProblems } from "./notices";
+import { checkText, storedIdentityRecord, type DesignSave } from "./saveFlow";
+import { displayConfigSchema, displaySchema, type CheckedDisplay } from "./schemas";
 import { SlideEditor } from "./SlideEditor";
+import { soundDisplays } from "./soundParts";
 import { useDesignForm } from "./useDesignForm";
-import { objectOf } from "./workingCopy";
+import { useStepwise } from "./useStepwise";
+import { objectOf, type WorkingGame } from "./workingCopy";
 
 type Checked = { data: { displays: CheckedDisplay[] } };
 
@@ -50,42 +55,108 @@ function displayConfigSave(removed: readonly string[]): DesignSave<Checked> {
   };
 }
 
+const OWN_PARTS = { displays: "Edit saves this display in a sound list in their place.", media: SAVED_EMPTY };
+
+/**
+ * When the tab opens: a list of displays that is not a list reads as an empty one, and the edited
+ * display's category, when it is neither "table" nor "slide" (no field can choose one), reads as
+ * a table, as the form shows it.
+ */
+function prepareDisplay(index: number) {
+  return (draft: Draft<WorkingGame>): string[] => {
+    soundDisplays(draft);
+    const display = draft.data.displays?.[index];
+    if (!isRecordObject(display)) return [];
+    const category = display.category;
+    if (category === undefined || category === null || category === "table" || category === "slide") return [];
+    display.category = "table";
+    const what = typeof category === "string" ? `"${category}"` : kindOf(category);
+    return [`This display's stored category is ${what}, neither table nor slide: it is edited, and saved, as a table.`];
+  };
+}
+
+/**
+ * What is wrong with the edited display as stored, by its key: shown under each field while it
+ * still holds the stored value, so a stored row count of 1e308 shows with its message and can be
+ * written over.
+ */
+function storedChecks(display: unknown): Record<string, ZodIssue> {
+  if (!isRecordObject(display)) return {};
+  const checked = displaySchema.safeParse(display);
+  const found: Record<string, ZodIssue> = {};
+  if (!checked.success) for (const issue of checked.error.issues) if (issue.path.length > 0) found[String(issue.path[0])] ??= issue;
+  return found;
+}
+
+/**
+ * The most units a list offers. A list of thousands is of no use to pick from, and its control
+ * costs the page far more than the units themselves (ten thousand took minutes to draw).
+ */
+const MOST_OFFERED = 200;
+
+/** The units a list offers: the first ones, and the chosen one wherever it stands. */
+function offered(units: readonly GameUnit[], chosen?: string): Selection[] {
+  const first = units.slice(0, MOST_OFFERED);
+  const extra = chosen !== undefined && !first.some((u) => String(u.id) === chosen) ? units.filter((u) => String(u.id) === chosen).slice(0, 1) : [];
+  return [...first, ...extra].map((u) => ({ label: u.name || String(u.id), value: String(u.id) }));
+}
+
+/** A long stored title is cut in the heading: it is laid out whole however little of it shows. */
+const headingTitle = (title: string) => (title.length > 200 ? `${title.slice(0, 200)}…` : title);
+
 /** A count as its field shows it: missing or 0 show an empty field. */
 const countText = (value: unknown) => (value === undefined || value === null || value === 0 ? "" : String(value));
 
 const titleCase = (word: string) => (word ? word.charAt(0).toUpperCase() + word.slice(1) : word);
 
 export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } = {}) {
-  const form = useDesignForm(true, onSuccess);
-  const { working, stored } = form;
   // Fixed when the form opens: closing any dialog clears the selection's index, and the form
   // must go on editing the display it was opened for.
   const [index] = useState(() => useExperienceStore.getState().experience.subSelected ?? 0);
+  const [prepare] = useState(() => prepareDisplay(index));
+  const form = useDesignForm(true, onSuccess, prepare);
+  const { working, stored } = form;
+  const notices = [...noticesFor(storedProblems(stored), OWN_PARTS), ...form.notes];
   const [removed, setRemoved] = useState<string[]>([]);
   const at = (key: string) => `data.displays[${index}].${key}`;
 
   const display = objectOf<GameDisplay>((working.data.displays ?? [])[index]);
   const storedDisplay = objectOf<GameDisplay>((Array.isArray(stored?.data?.displays) ? stored.data.displays : [])[index]);
+  // The display as the tab opened it, and what is wrong with it.
+  const [opened] = useState(() => display);
+  const [openedChecks] = useState(() => storedChecks(opened));
+  /** The stored value's message, while the field still holds that value. */
+  const storedMessage = (key: string) => {
+    const issue = openedChecks[key];
+    if (!issue || display[key] !== opened[key]) return undefined;
+    return issue.code === "custom" ? issue.message : checkText({ ...issue, path: [key] });
+  };
+  const messageOf = (key: string) => form.errors[at(key)] ?? storedMessage(key);
   // A display without a category is a table.
-  const category: string = display.category || "table";
-  const units = (Array.isArray(working.data.mechanics?.units) ? working.data.mechanics.units : []) as GameUnit[];
-  const filtered = Array.isArray(display.filteredUnits) ? display.filteredUnits : [];
+  const category: string = display.category === "slide" ? "slide" : "table";
+  const storedUnits = working.data.mechanics?.units;
+  const units = useMemo(() => (Array.isArray(storedUnits) ? storedUnits : []).filter(isRecordObject) as GameUnit[], [storedUnits]);
+  const filtered = useMemo(() => (Array.isArray(display.filteredUnits) ? display.filteredUnits : []), [display.filteredUnits]);
+  const filteredSet = useMemo(() => new Set(filtered.map(String)), [filtered]);
+  const namesById = useMemo(() => new Map(units.map((u) => [String(u.id), u.name])), [units]);
+  const { shown: chipsShown, marker: chipsMarker } = useStepwise(filtered.length);
   const preview = useImagePreview(display.titleImage, "displayConfigPreview", undefined, (failure) =>
     console.error("FormGameDisplayConfig: Error loading header image:", failure),
   );
 
   const shown = new Set(["title", ...(category === "slide" ? ["markdown"] : ["rows", "offset", "titleImage", "filteredUnits", "direction", "sortUnit", "showAvatars", "showSubHeaders"])].map(at));
-  const unitName = (id: string) => {
-    const unit = units.find((u) => String(u.id) === id);
-    return unit && unit.name ? unit.name : id;
-  };
+  const unitName = (id: string) => namesById.get(id) || id;
+  const sortShown =
+    display.sortUnit !== undefined && display.sortUnit !== null && display.sortUnit !== "" ? String(display.sortUnit) : units.length > 0 ? String(units[0].id) : "";
 
   const heading = (
     <>
       {stored?.name ?? working.name ?? ""}
       {" » Display "}
       {index + 1}
-      {storedDisplay.title ? <span className="ml-2 text-xl text-slate-400">({storedDisplay.title})</span> : null}
+      {typeof storedDisplay.title === "string" && storedDisplay.title ? (
+        <span className="ml-2 text-xl text-slate-400">({headingTitle(storedDisplay.title)})</span>
+      ) : null}
     </>
   );
 
@@ -95,6 +166,7 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
       working={working}
       wide
       message={form.errors.name}
+      notices={notices}
       onSave={() => void form.save(displayConfigSave(removed), shown)}
     >
       <SectionHeading>{`${titleCase(category)} Display Configuration`}</SectionHeading>
@@ -103,7 +175,7 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
           label="Title"
           name={at("title")}
           value={typeof display.title === "string" ? display.title : ""}
-          errMsg={form.errors[at("title")]}
+          errMsg={messageOf("title")}
           changeHandler={(e) => form.write(at("title"), e.target.value)}
         />
       </div>
@@ -112,6 +184,7 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
         <div className="my-2">
           <FieldLabel>Slide Content</FieldLabel>
           <SlideEditor value={typeof display.markdown === "string" ? display.markdown : ""} onChange={(text) => form.write(at("markdown"), text)} />
+          <FieldError message={messageOf("markdown")} />
         </div>
       ) : (
         <div className="grid grid-cols-1 gap-x-8 lg:grid-cols-2">
@@ -121,14 +194,14 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
                 label="Number of Rows"
                 name={at("rows")}
                 value={countText(display.rows)}
-                errMsg={form.errors[at("rows")]}
+                errMsg={messageOf("rows")}
                 changeHandler={(e) => form.write(at("rows"), e.target.value)}
               />
               <FormInput
                 label="Skipped Top Rows"
                 name={at("offset")}
                 value={countText(display.offset)}
-                errMsg={form.errors[at("offset")]}
+                errMsg={messageOf("offset")}
                 changeHandler={(e) => form.write(at("offset"), e.target.value)}
               />
             </div>
@@ -136,7 +209,7 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
             <div className="my-2">
               <FieldLabel>Units to Show</FieldLabel>
               <div className="flex flex-wrap items-center gap-2">
-                {filtered.map((id, i) => (
+                {filtered.slice(0, chipsShown).map((id, i) => (
                   <Badge
                     key={`${id}-${i}`}
                     text={unitName(String(id))}
@@ -150,8 +223,9 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
                     }
                   />
                 ))}
+                {chipsShown < filtered.length && <span key={`more-${chipsShown}`} ref={chipsMarker} aria-hidden="true" className="h-6 w-px" />}
                 <FormSelect
-                  selections={units.filter((u) => !filtered.includes(String(u.id))).map((u) => ({ label: u.name || String(u.id), value: String(u.id) }))}
+                  selections={offered(units.filter((u) => !filteredSet.has(String(u.id))))}
                   selectPlaceholder="Add Unit"
                   selectPrefix="add-unit"
                   resetOnSelect
@@ -159,13 +233,15 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
                   handleSelect={(value) =>
                     form.update((draft) => {
                       const list = (draft.data.displays ??= []);
-                      const d = (list[index] ??= {});
+                      if (!isRecordObject(list[index])) list[index] = {};
+                      const d = list[index];
                       if (!Array.isArray(d.filteredUnits)) d.filteredUnits = [];
                       if (!d.filteredUnits.includes(value)) d.filteredUnits.push(value);
                     })
                   }
                 />
               </div>
+              <FieldError message={messageOf("filteredUnits")} />
             </div>
 
             <div className="my-2">
@@ -181,14 +257,8 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
                   handleSelect={(v) => form.write(at("direction"), v)}
                 />
                 <FormSelect
-                  selections={units.map((u) => ({ label: u.name || String(u.id), value: String(u.id) }))}
-                  defaultValue={
-                    display.sortUnit !== undefined && display.sortUnit !== null && display.sortUnit !== ""
-                      ? String(display.sortUnit)
-                      : units.length > 0
-                        ? String(units[0].id)
-                        : ""
-                  }
+                  selections={offered(units, sortShown)}
+                  defaultValue={sortShown}
                   selectLabel="Unit"
                   selectPlaceholder="Choose Unit"
                   selectPrefix="sort-unit"
@@ -196,6 +266,7 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
                   handleSelect={(v) => form.write(at("sortUnit"), v)}
                 />
               </div>
+              <FieldError message={messageOf("direction") ?? messageOf("sortUnit")} />
             </div>
 
             <div className="grid grid-cols-2 items-end gap-x-4">
@@ -217,6 +288,7 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
                     moreClasses="w-full"
                     handleSelect={(v) => form.write(at(key), v === "true")}
                   />
+                  <FieldError message={messageOf(key)} />
                 </div>
               ))}
             </div>
@@ -241,6 +313,7 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
                 form.write(at("titleImage"), "");
               }}
             />
+            <FieldError message={messageOf("titleImage")} />
           </div>
         </div>
       )}

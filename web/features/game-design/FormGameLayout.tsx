@@ -1,7 +1,10 @@
+import { logView } from "../../lib/logView";
 import { FormInput } from "../../ui/FormInput";
 import { DesignFrame, SectionHeading } from "./DesignFrame";
+import { noticesFor, SAVED_EMPTY, SAVED_IN_PLACE, storedProblems } from "./notices";
 import { workingRecord, type DesignSave } from "./saveFlow";
 import { layoutSchema } from "./schemas";
+import { soundLayout } from "./soundParts";
 import { useDesignForm } from "./useDesignForm";
 import { objectOf } from "./workingCopy";
 
@@ -36,14 +39,16 @@ export function paddingText(value: unknown): string {
 }
 
 export function FormGameLayout({ onSuccess }: { onSuccess?: () => void } = {}) {
-  const form = useDesignForm(false, onSuccess);
+  const form = useDesignForm(false, onSuccess, soundLayout);
   const { working } = form;
+  const notices = noticesFor(storedProblems(form.stored), { placement: SAVED_IN_PLACE, colors: SAVED_EMPTY, fonts: SAVED_EMPTY });
   const frame = objectOf<Record<string, unknown>>(objectOf<Record<string, unknown>>(working.data.placement).paddingFrame);
   return (
     <DesignFrame
       heading={`${form.stored?.name ?? working.name ?? ""} Layout & Styles`}
       working={working}
       message={form.errors.name}
+      notices={notices}
       onSave={() => void form.save(layoutSave, SHOWN)}
     >
       <SectionHeading>Placement</SectionHeading>
@@ -57,7 +62,7 @@ export function FormGameLayout({ onSuccess }: { onSuccess?: () => void } = {}) {
             value={paddingText(frame[f.key])}
             errMsg={form.errors[pathOf(f.key)]}
             changeHandler={(e) => {
-              console.log("form", working);
+              console.log("form", logView(working));
               form.write(pathOf(f.key), e.target.value);
             }}
           />

@@ -1,13 +1,18 @@
 import { Eraser, Lock, Plus, Trash2 } from "lucide-react";
+import type { Draft } from "immer";
 import { useEffect, useId, useState } from "react";
 import { generateSnowflake, useScoreStore, type GameData, type GameDisplay, type GameUnit } from "../../data";
+import { logView } from "../../lib/logView";
 import { FormSelect, type Selection } from "../../ui/FormSelect";
 import { ClearScoresDialog, confirmationOf, type ClearTarget } from "./ClearScoresDialog";
 import { DesignFrame, SectionHeading } from "./DesignFrame";
 import type { DesignSave } from "./saveFlow";
+import { noticesFor, storedProblems } from "./notices";
 import { mechanicsSchema } from "./schemas";
+import { fewLines, soundMechanics } from "./soundParts";
 import { useUnitCounts } from "./unitTotals";
 import { useDesignForm } from "./useDesignForm";
+import { useStepwise } from "./useStepwise";
 import { objectOf, type WorkingGame } from "./workingCopy";
 
 export const typeChoices: Selection[] = [
@@ -24,12 +29,18 @@ function unitsOf(working: WorkingGame): GameUnit[] | undefined {
   return Array.isArray(units) ? (units as GameUnit[]) : undefined;
 }
 
-/** Units without an id (or with id 0) get one when the tab opens. */
-function giveIds(fresh: WorkingGame) {
-  for (const unit of unitsOf(fresh) ?? []) {
-    if (unit && (unit.id === undefined || unit.id === null || unit.id === 0)) unit.id = newUnitId();
-  }
+/**
+ * When the tab opens: units without an id (or with id 0) get one, and the stored list is read as
+ * the tab can show and save it (see `readUnits`).
+ */
+function prepareUnits(draft: Draft<WorkingGame>): string[] {
+  return fewLines(soundMechanics(draft, newUnitId));
 }
+
+const OWN_PARTS = {
+  mechanics: "The default unit shows in their place, and Edit saves it.",
+  units: "Edit saves the units shown here in their place.",
+};
 
 /**
  * The stored displays without the ids of units that this save removes: a table sorted or
@@ -59,7 +70,7 @@ export const mechanicsSave: DesignSave = {
     if (stored.displays !== undefined) {
       merged.displays = withoutRemovedUnits(stored.displays, objectOf<{ units?: unknown }>(stored.mechanics).units, mechanics.units ?? []) as GameDisplay[];
     }
-    console.log("Merged data:", { storedData: stored, newMechanics: mechanics, mergedData: merged });
+    console.log("Merged data:", logView({ storedData: stored, newMechanics: mechanics, mergedData: merged }));
     return merged;
   },
   record(stored, w) {
@@ -70,7 +81,7 @@ export const mechanicsSave: DesignSave = {
       description: stored?.description || w.description,
       roster: stored?.roster || w.roster,
     };
-    console.log("About to call editGame with:", record);
+    console.log("About to call editGame with:", logView(record));
     return record;
   },
   logStoreError: true,
@@ -79,11 +90,30 @@ export const mechanicsSave: DesignSave = {
 
 const SHOWN = new Set<string>();
 
+/**
+ * The console lines of the unit totals, once per total worked out: for the drawn units, again
+ * when the game's list or the units change. The lists are given by their sizes: a game's list
+ * may hold every score it ever had.
+ */
+function useTotalLines(game: string | undefined, counts: ReadonlyMap<number, number> | undefined, units: readonly GameUnit[]) {
+  const size = useScoreStore((s) => (game ? s.gameScores[game]?.length : undefined));
+  const ids = units.map((u) => String(u.id)).join(",");
+  useEffect(() => {
+    if (!counts || size === undefined || ids === "") return;
+    for (const id of ids.split(",")) {
+      console.log("Calculating total for unit ID:", Number(id));
+      console.log("All scores:", size);
+      console.log("Filtered scores:", counts.get(Number(id)) ?? 0);
+    }
+  }, [counts, size, ids]);
+}
+
 const iconButton = "inline-flex h-10 w-10 shrink-0 items-center justify-center rounded-lg transition focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-300";
 
 export function FormGameMechanics({ onSuccess }: { onSuccess?: () => void } = {}) {
-  const form = useDesignForm(true, onSuccess, giveIds);
+  const form = useDesignForm(true, onSuccess, prepareUnits);
   const { working } = form;
+  const notices = [...noticesFor(storedProblems(form.stored), OWN_PARTS), ...form.notes];
   const snowflake = form.stored?.snowflake ?? (working.snowflake !== "BAD_ID" ? working.snowflake : undefined);
   const fetchScoresByGame = useScoreStore((s) => s.fetchScoresByGame);
   const deleteScoresByUnitId = useScoreStore((s) => s.deleteScoresByUnitId);
@@ -98,11 +128,15 @@ export function FormGameMechanics({ onSuccess }: { onSuccess?: () => void } = {}
   }, [snowflake, fetchScoresByGame]);
 
   const units = unitsOf(working);
+  // A unit's row is tall: a step of 20 fills the panel on the largest screens.
+  const { shown, marker, reveal } = useStepwise(units?.length ?? 0, 20);
+  const drawn = units?.slice(0, shown) ?? [];
   /** The unit's total; undefined while the game's scores are being read. */
   const totalOf = (unit: GameUnit): number | undefined => {
     if (!snowflake) return 0;
     return counts === undefined ? undefined : (counts.get(Number(unit.id)) ?? 0);
   };
+  useTotalLines(snowflake, counts, drawn);
 
   const writeUnits = (change: (units: GameUnit[]) => void) =>
     form.update((draft) => {
@@ -140,19 +174,29 @@ export function FormGameMechanics({ onSuccess }: { onSuccess?: () => void } = {}
   };
 
   const save = () => {
-    console.log("editGameData called with:", { formData: working, units, gameId: working.id, gameName: working.name });
+    console.log("editGameData called with:", logView({ formData: working, units, gameId: working.id, gameName: working.name }));
     void form.save(mechanicsSave, SHOWN);
   };
 
   return (
-    <DesignFrame heading={`${form.stored?.name ?? working.name ?? ""} Mechanics`} working={working} message={form.errors.name} onSave={save}>
+    <DesignFrame
+      heading={`${form.stored?.name ?? working.name ?? ""} Mechanics`}
+      working={working}
+      message={form.errors.name}
+      notices={notices}
+      onSave={save}
+    >
       <SectionHeading>Units and Values</SectionHeading>
       <div className="mb-3 flex items-center justify-between gap-3">
         <h3 className="text-base font-semibold text-slate-100">Game Units</h3>
         <button
           type="button"
-          onClick={() => writeUnits((list) => void list.push({ name: "", type: "score", id: newUnitId() }))}
-          className="inline-flex h-9 items-center gap-1 rounded-lg bg-sky-600 px-3 text-sm font-semibold text-white shadow transition hover:bg-sky-500 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-300"
+          onClick={() => {
+            // A new unit shows at once, also under a long list that is drawn a step at a time.
+            if (shown >= (units?.length ?? 0)) reveal(shown + 1);
+            writeUnits((list) => void list.push({ name: "", type: "score", id: newUnitId() }));
+          }}
+          className="inline-flex h-9 items-center gap-1 rounded-lg bg-sky-700 px-3 text-sm font-semibold text-white shadow transition hover:bg-sky-800 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-300"
         >
           <Plus size={16} aria-hidden="true" />
           {" Add Unit"}
@@ -165,7 +209,7 @@ export function FormGameMechanics({ onSuccess }: { onSuccess?: () => void } = {}
         </div>
       ) : (
         <ul className="flex flex-col gap-3">
-          {units.map((unit, index) => {
+          {drawn.map((unit, index) => {
             const total = totalOf(unit);
             const locked = total === undefined || total > 0;
             const inputId = `${nameId}-${index}`;
@@ -221,7 +265,7 @@ export function FormGameMechanics({ onSuccess }: { onSuccess?: () => void } = {}
                       title={`Clear all ${total} score(s) for this unit`}
                       aria-label={`Clear all ${total} score(s) for this unit`}
                       onClick={() => openDialog(unit)}
-                      className={`${iconButton} bg-sky-600 text-white hover:bg-sky-500`}
+                      className={`${iconButton} bg-sky-700 text-white hover:bg-sky-800`}
                     >
                       <Eraser size={18} aria-hidden="true" />
                     </button>
@@ -244,6 +288,7 @@ export function FormGameMechanics({ onSuccess }: { onSuccess?: () => void } = {}
               </li>
             );
           })}
+          {shown < units.length && <li key={`more-${shown}`} ref={marker} aria-hidden="true" className="h-8" />}
         </ul>
       )}
 

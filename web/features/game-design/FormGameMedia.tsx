@@ -3,8 +3,10 @@ import { useId, useState } from "react";
 import { removeImageFile, uploadImageFile } from "../../images/imageFiles";
 import { DesignFrame, FieldError, FieldLabel, SectionHeading } from "./DesignFrame";
 import { ImageBox, pendingRemovals, useImagePreview } from "./ImageBox";
+import { noticesFor, SAVED_IN_PLACE, storedProblems } from "./notices";
 import { storedIdentityRecord, type DesignSave } from "./saveFlow";
 import { mediaSchema } from "./schemas";
+import { soundMedia } from "./soundParts";
 import { useDesignForm, type DesignForm } from "./useDesignForm";
 import { objectOf } from "./workingCopy";
 
@@ -138,8 +140,9 @@ function MediaImageField({ form, field, label, image, alt, emptyText }: MediaIma
 }
 
 export function FormGameMedia({ onSuccess }: { onSuccess?: () => void } = {}) {
-  const form = useDesignForm(true, onSuccess);
+  const form = useDesignForm(true, onSuccess, soundMedia);
   const { working } = form;
+  const notices = noticesFor(storedProblems(form.stored), { media: SAVED_IN_PLACE });
   const [removed, setRemoved] = useState<string[]>([]);
   const background = useMediaImage(form, "backgroundImage", removed, setRemoved);
   const logo = useMediaImage(form, "logoImage", removed, setRemoved);
@@ -151,6 +154,7 @@ export function FormGameMedia({ onSuccess }: { onSuccess?: () => void } = {}) {
       heading={`${form.stored?.name ?? working.name ?? ""} Media`}
       working={working}
       message={form.errors.name}
+      notices={notices}
       onSave={() => void form.save(mediaSave(removed), SHOWN)}
     >
       <SectionHeading>Branding &amp; Game Default Media</SectionHeading>

@@ -4,8 +4,10 @@ import { FormInput } from "../../ui/FormInput";
 import { FormSelect } from "../../ui/FormSelect";
 import { ColorPicker } from "./ColorPicker";
 import { DesignFrame, FieldLabel, SectionHeading } from "./DesignFrame";
+import { noticesFor, SAVED_IN_PLACE, storedProblems } from "./notices";
 import { workingRecord, type DesignSave } from "./saveFlow";
 import { stylesSchema } from "./schemas";
+import { soundStyles, styleEntryProblems } from "./soundParts";
 import {
   colorFields,
   DEFAULT_FONT,
@@ -35,6 +37,15 @@ export const stylesSave: DesignSave = {
 };
 
 const SHOWN = new Set<string>();
+
+const OWN_PARTS = { theme: "Edit saves the theme chosen here in its place.", colors: SAVED_IN_PLACE, fonts: SAVED_IN_PLACE, placement: SAVED_IN_PLACE };
+
+/** A stored theme, colour or font of the wrong type reads as unset, as the fields show it. */
+function prepareStyles(draft: Parameters<typeof soundStyles>[0]) {
+  const lines = styleEntryProblems(draft.data);
+  soundStyles(draft);
+  return lines;
+}
 
 function ColorFields({ form, section }: { form: DesignForm; section: ColorSection }) {
   const { data } = form.working;
@@ -76,8 +87,9 @@ function ColorFields({ form, section }: { form: DesignForm; section: ColorSectio
 }
 
 export function FormGameStyles({ onSuccess }: { onSuccess?: () => void } = {}) {
-  const form = useDesignForm(false, onSuccess);
+  const form = useDesignForm(false, onSuccess, prepareStyles);
   const { working } = form;
+  const notices = [...noticesFor(storedProblems(form.stored), OWN_PARTS), ...form.notes];
   const [override, setOverride] = useState(false);
   // The folded fields are drawn the first time they unfold: most openings never show them.
   const [unfolded, setUnfolded] = useState(false);
@@ -89,6 +101,7 @@ export function FormGameStyles({ onSuccess }: { onSuccess?: () => void } = {}) {
       heading={`${form.stored?.name ?? working.name ?? ""} Layout & Styles`}
       working={working}
       message={form.errors.name}
+      notices={notices}
       onSave={() => void form.save(stylesSave, SHOWN)}
     >
       <SectionHeading>Theme</SectionHeading>

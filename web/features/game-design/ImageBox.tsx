@@ -18,7 +18,7 @@ export interface ImageBoxProps {
 }
 
 const blueButton =
-  "inline-flex items-center gap-2 rounded-lg bg-sky-600 px-4 py-2 text-sm font-semibold text-white shadow transition hover:bg-sky-500 " +
+  "inline-flex items-center gap-2 rounded-lg bg-sky-700 px-4 py-2 text-sm font-semibold text-white shadow transition hover:bg-sky-800 " +
   "focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-300";
 
 /** A dashed box with the picture and its Remove and Replace buttons, or the invitation to choose one. */
@@ -75,7 +75,7 @@ export function ImageBox({ name, fieldName, src, alt, emptyText, onPick, onRemov
           <button type="button" className={blueButton} onClick={open}>
             Choose Image
           </button>
-          <p className="text-xs text-slate-500">Supports JPG, PNG, GIF files</p>
+          <p className="text-xs text-slate-400">Supports JPG, PNG, GIF files</p>
         </div>
       )}
     </div>

@@ -1,9 +1,11 @@
 // The save of every design tab: check the working copy, merge it over the data the game store
 // holds now (not the data the tab opened with, so that a change saved elsewhere in between
-// stays), await the store's editGame, then judge by the store's error.
+// stays), await the store's editGame, then judge by the store's error. A stored value nested too
+// deep to be written again is left out of what is saved (each tab says so when it opens).
 import type { ZodIssue, ZodTypeAny } from "zod";
-import { useExperienceStore, useGameStore, type Game, type GameData } from "../../data";
+import { useExperienceStore, useGameStore, withoutTooDeep, type Game, type GameData } from "../../data";
 import { errorText } from "../../lib/errorText";
+import { logView } from "../../lib/logView";
 import { checkSentence, problemOf, wordsOf } from "../../ui/formChecks";
 import { storedDataOf, type WorkingGame } from "./workingCopy";
 
@@ -105,7 +107,7 @@ export async function editGameData<Checked>(
     const checked = save.schema.safeParse(working);
     if (!checked.success) throw checked.error;
     const current = stored();
-    const data = save.merge(storedDataOf(current), working, checked.data as Checked);
+    const data = withoutTooDeep(save.merge(storedDataOf(current), working, checked.data as Checked));
     const record = { ...save.record(current, working), data };
     await useGameStore.getState().editGame(record);
     const storeError = useGameStore.getState().error;
@@ -126,7 +128,7 @@ export async function editGameData<Checked>(
       error: failure,
       message: failure instanceof Error ? failure.message : "Unknown error",
       stack: failure instanceof Error ? failure.stack : undefined,
-      formData: working,
+      formData: logView(working),
     });
     let errors: DesignErrors;
     if (isZodError(failure)) {

@@ -125,23 +125,35 @@ export function leadingWholeNumber(value: string): number {
 }
 
 /**
- * A count typed as text (or stored as a number), read as a whole number of at least `min`.
- * With `emptyIsAbsent`, a field that was typed and emptied again counts as never typed.
+ * The most rows a table can be given: what a screen can show. At 100 rows a 1080-line board gives
+ * each row about ten pixels; more would draw rows nobody can read (a stored 1,000,000,000 froze
+ * the windows).
  */
-function count(min: number, emptyIsAbsent: boolean) {
-  const tooSmall = `Must be at least ${min}`;
+export const MAX_ROWS = 100;
+
+/** A count (text read from its leading digits, or a number) as a whole number within its range, or why not. */
+export function readCount(value: string | number, min: number, max?: number): { value: number } | { message: string } {
+  const n = typeof value === "number" ? value : leadingWholeNumber(value);
+  if (Number.isNaN(n)) return { message: NOT_A_NUMBER };
+  if (n < min) return { message: `Must be at least ${min}` };
+  if (max !== undefined && !(n <= max)) return { message: `Must be at most ${max}` };
+  return { value: n };
+}
+
+/**
+ * A count typed as text (or stored as a number), read as a whole number of at least `min` (and
+ * at most `max`). With `emptyIsAbsent`, a field that was typed and emptied again counts as never
+ * typed.
+ */
+function count(min: number, emptyIsAbsent: boolean, max?: number) {
   return z.union([z.string(), z.number()]).transform((value, ctx): number | undefined => {
     if (emptyIsAbsent && typeof value === "string" && value.trim() === "") return undefined;
-    const n = typeof value === "number" ? value : leadingWholeNumber(value);
-    if (Number.isNaN(n)) {
-      ctx.addIssue({ code: z.ZodIssueCode.custom, message: NOT_A_NUMBER });
+    const read = readCount(value, min, max);
+    if ("message" in read) {
+      ctx.addIssue({ code: z.ZodIssueCode.custom, message: read.message });
       return z.NEVER;
     }
-    if (n < min) {
-      ctx.addIssue({ code: z.ZodIssueCode.custom, message: tooSmall });
-      return z.NEVER;
-    }
-    return n;
+    return read.value;
   });
 }
 
@@ -158,7 +170,7 @@ const sortUnit = z
 /** One display as the configuration tab checks and converts it: only these keys come out. */
 export const displaySchema = z.object({
   title: z.string(),
-  rows: count(1, false),
+  rows: count(1, false, MAX_ROWS),
   offset: count(0, true).optional(),
   direction: z.enum(["ascending", "descending"]).optional(),
   sortUnit,

@@ -1,10 +1,10 @@
-import { produce, type Draft } from "immer";
+import type { Draft } from "immer";
 import { useCallback, useState } from "react";
 import { useExperienceStore, useGameStore, type Game } from "../../data";
 import { useSelectedRecord } from "../../ui/useSelectedRecord";
 import { editGameData, type DesignErrors, type DesignSave } from "./saveFlow";
 import { setByPath } from "./setByPath";
-import { makeWorkingCopy, type WorkingGame } from "./workingCopy";
+import { makeWorkingCopy, workingCopies, type WorkingGame } from "./workingCopy";
 
 /** The game store's copy of the selected game now. */
 export function currentStoredGame(): Game | undefined {
@@ -16,6 +16,8 @@ export interface DesignForm {
   /** The store's copy of the selected game, as of this redraw (headings read it). */
   stored: Game | undefined;
   working: WorkingGame;
+  /** What the tab changed in the stored design when it opened, to be told to the operator. */
+  notes: readonly string[];
   errors: DesignErrors;
   /** Writes one value by its dotted path. */
   write(path: string, value: unknown): void;
@@ -28,19 +30,31 @@ export interface DesignForm {
 /**
  * A design tab's state: its working copy (built once, when the tab opens) and its messages.
  * Every write makes a new copy: the one handed out is never changed, so neither the store's
- * record nor anything that shares a part of the copy sees an unsaved edit.
+ * record nor anything that shares a part of the copy sees an unsaved edit. `prepare` makes the
+ * tab's part of the fresh copy (as a draft) sound before the tab first draws it, and answers
+ * what it changed.
  */
-export function useDesignForm(overBlank: boolean, onSuccess?: () => void, prepare?: (fresh: WorkingGame) => void): DesignForm {
+export function useDesignForm(
+  overBlank: boolean,
+  onSuccess?: () => void,
+  prepare?: (draft: Draft<WorkingGame>) => readonly string[] | void,
+): DesignForm {
   const stored = useSelectedRecord("games");
-  const [working, setWorking] = useState<WorkingGame>(() => {
+  const [opened] = useState(() => {
     const fresh = makeWorkingCopy(stored, overBlank);
-    prepare?.(fresh);
-    return fresh;
+    let notes: readonly string[] = [];
+    const copy = prepare
+      ? workingCopies.produce(fresh, (draft) => {
+          notes = prepare(draft) ?? [];
+        })
+      : fresh;
+    return { copy, notes };
   });
+  const [working, setWorking] = useState<WorkingGame>(opened.copy);
   const [errors, setErrors] = useState<DesignErrors>({});
 
   const update = useCallback((recipe: (draft: Draft<WorkingGame>) => void) => {
-    setWorking((w) => produce(w, recipe));
+    setWorking((w) => workingCopies.produce(w, recipe));
   }, []);
   const write = useCallback(
     (path: string, value: unknown) => update((draft) => void setByPath(draft, path, value)),
@@ -51,5 +65,5 @@ export function useDesignForm(overBlank: boolean, onSuccess?: () => void, prepar
     setErrors(result.errors);
     return result.saved;
   };
-  return { stored, working, errors, write, update, save };
+  return { stored, working, notes: opened.notes, errors, write, update, save };
 }

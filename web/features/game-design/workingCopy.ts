@@ -1,7 +1,10 @@
-// The private copy of the selected game that a design tab edits until its save. It is always a
-// deep copy: an unsaved edit must never reach the store's record, the default records (frozen)
-// or a later new game.
-import { blankGame, copyOf, type Game, type GameData } from "../../data";
+// The private copy of the selected game that a design tab edits until its save. It shares the
+// stored record's parts and is only ever changed through the form's producer, which copies what
+// it changes and nothing else: an unsaved edit never reaches the store's record or the default
+// records (frozen), and opening a tab costs nothing that grows with the game's data (a deep copy
+// of a hostile record could be gigabytes, or deeper than the page's stack).
+import { Immer } from "immer";
+import { blankGame, isRecordObject, type Game, type GameData } from "../../data";
 
 /** The fields of a game that a design tab edits and saves. */
 export type WorkingGame = Pick<Game, "id" | "snowflake" | "name" | "description" | "roster"> & {
@@ -10,22 +13,27 @@ export type WorkingGame = Pick<Game, "id" | "snowflake" | "name" | "description"
 };
 
 /**
- * A stored data value as an object: text parsed as JSON, an object as it is (copied), anything
- * else (or text that does not parse) an empty object. `logParse` names the console line of a
- * text that does not parse; without it the failure is quiet.
+ * The producer of the working copies. It does not freeze what it makes: freezing walks the whole
+ * tree (the store's shared parts included) on every keystroke.
+ */
+export const workingCopies = new Immer({ autoFreeze: false });
+
+/**
+ * A stored data value as an object: text parsed as JSON, an object as it is, anything else (or
+ * text that does not parse) an empty object. `logParse` names the console line of a text that
+ * does not parse; without it the failure is quiet.
  */
 export function readGameData(data: unknown, logParse = false): GameData {
   if (typeof data === "string") {
     try {
       const parsed: unknown = JSON.parse(data);
-      return parsed !== null && typeof parsed === "object" && !Array.isArray(parsed) ? (parsed as GameData) : {};
+      return isRecordObject(parsed) ? (parsed as GameData) : {};
     } catch (error) {
       if (logParse) console.error("error in parsing game data:", error);
       return {};
     }
   }
-  if (data !== null && typeof data === "object" && !Array.isArray(data)) return copyOf(data as GameData);
-  return {};
+  return isRecordObject(data) ? (data as GameData) : {};
 }
 
 /**
@@ -34,11 +42,10 @@ export function readGameData(data: unknown, logParse = false): GameData {
  * is stored counts.
  */
 export function makeWorkingCopy(stored: Game | undefined, overBlank: boolean): WorkingGame {
-  const record = copyOf((stored ?? {}) as Partial<Game>);
+  const record = { ...(stored ?? {}) } as Partial<Game>;
   const data = readGameData(stored?.data, overBlank);
   if (!overBlank) return { ...(record as WorkingGame), data };
-  const blank = copyOf(blankGame);
-  return { ...blank, ...record, data: { ...copyOf(blank.data as GameData), ...data } } as WorkingGame;
+  return { ...blankGame, ...record, data: { ...(blankGame.data as GameData), ...data } } as WorkingGame;
 }
 
 /** The data as the store holds it now, for a save's merge (an empty object when missing). */
@@ -48,5 +55,5 @@ export function storedDataOf(stored: Game | undefined): GameData {
 
 /** An object member as an object; anything else counts as absent. */
 export function objectOf<T extends object = Record<string, unknown>>(value: unknown): T {
-  return (value !== null && typeof value === "object" && !Array.isArray(value) ? value : {}) as T;
+  return (isRecordObject(value) ? value : {}) as T;
 }

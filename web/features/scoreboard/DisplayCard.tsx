@@ -3,6 +3,8 @@ import * as Menubar from "@radix-ui/react-menubar";
 import { AppWindow, Eye, Maximize, Menu, Pencil, Trash2 } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { useGameStore, type GameDisplay } from "../../data";
+import { errorText } from "../../lib/errorText";
+import { ErrorBoundary } from "../../ui/ErrorBoundary";
 import { menuItem, menuPanel } from "../../ui/menuStyles";
 import { editDisplay, openDisplayWindow, previewDisplay, showDisplayFullScreen } from "./cardActions";
 import { deletableDisplay, deleteDisplay } from "./displayList";
@@ -99,8 +101,11 @@ export function DisplayCard({ game, height = 300, displayIndex = 0 }: DisplayCar
     >
       <div className={`display-table-${snowflake} flex h-full w-full items-center justify-center`}>
         <ThemeLoader game={snowflake} />
-        {category === "table" && <DisplayTable game={snowflake} displayIndex={displayIndex} fetchIntervalSeconds={60} />}
-        {category === "slide" && <DisplaySlide game={snowflake} displayIndex={displayIndex} />}
+        {/* A preview that cannot be drawn says so in its card; the card's menu still edits or deletes the display. */}
+        <ErrorBoundary fallback={(error) => <p className="px-4 text-center text-sm text-slate-300">This display cannot be drawn: {errorText(error, "unknown error")}</p>}>
+          {category === "table" && <DisplayTable game={snowflake} displayIndex={displayIndex} fetchIntervalSeconds={60} />}
+          {category === "slide" && <DisplaySlide game={snowflake} displayIndex={displayIndex} />}
+        </ErrorBoundary>
       </div>
 
       <div className={`${overlay} right-2 top-2`}>

@@ -1,11 +1,12 @@
 import * as Menubar from "@radix-ui/react-menubar";
 import { CirclePlus, Presentation, Table } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
-import { useGameStore, type Game } from "../../data";
+import { gameDisplays, useGameStore, type Game } from "../../data";
 import { menuItem, menuPanel } from "../../ui/menuStyles";
 import { ScrollBox } from "../../ui/ScrollBox";
 import { DisplayCard } from "./DisplayCard";
 import { addDisplay } from "./displayList";
+import { useCardsInView } from "./useCardsInView";
 
 export interface ViewGameLaunchProps {
   /** The selected game as the navigation store holds it. */
@@ -18,16 +19,23 @@ export interface ViewGameLaunchProps {
 const WRAPPER_HEIGHT = "calc(50vh - 120px)";
 const WRAPPER_PADDING_PX = 16;
 
-/** The card height: the wrappers' height less their padding, measured again whenever they resize. */
+/**
+ * The card height: the wrappers' height less their padding, measured again whenever the strip
+ * (as tall as its wrappers) resizes. A wrapper is looked up at each measure: only the cards near
+ * the view are drawn, so the drawn wrappers change as the strip scrolls.
+ */
 function useCardHeight(strip: RefObject<HTMLDivElement | null>, count: number): number {
   const [height, setHeight] = useState(0);
   useLayoutEffect(() => {
-    const wrappers = [...(strip.current?.querySelectorAll<HTMLElement>("[data-card-wrapper]") ?? [])];
-    if (wrappers.length === 0) return;
-    const measure = () => setHeight(Math.max(0, wrappers[0].clientHeight - 2 * WRAPPER_PADDING_PX));
+    const element = strip.current;
+    if (!element || count === 0) return;
+    const measure = () => {
+      const wrapper = element.querySelector<HTMLElement>("[data-card-wrapper]");
+      if (wrapper) setHeight(Math.max(0, wrapper.clientHeight - 2 * WRAPPER_PADDING_PX));
+    };
     measure();
     const observer = new ResizeObserver(measure);
-    for (const w of wrappers) observer.observe(w);
+    observer.observe(element);
     return () => observer.disconnect();
   }, [strip, count]);
   return height;
@@ -52,26 +60,31 @@ function useSidewaysWheel(viewport: RefObject<HTMLDivElement | null>) {
 export function ViewGameLaunch({ gameData, children }: ViewGameLaunchProps) {
   const stored = useGameStore((s) => s.games.find((g) => g.snowflake === gameData?.snowflake));
   const game = stored ?? gameData;
-  const displays = game?.data?.displays ?? [];
+  const displays = gameDisplays(game?.data);
   const viewport = useRef<HTMLDivElement>(null);
   const strip = useRef<HTMLDivElement>(null);
   const cardHeight = useCardHeight(strip, displays.length);
   useSidewaysWheel(viewport);
+  const slot = cardHeight * 1.5 + 2 * WRAPPER_PADDING_PX;
+  // Only the cards near the view are drawn; the rest of the row is kept by two spacers.
+  const { from, to } = useCardsInView(viewport, cardHeight > 0 ? slot : 0, displays.length);
 
   return (
     <div className="flex h-full w-full flex-col gap-3">
       <ScrollBox viewportRef={viewport} className="w-full shrink-0 rounded-xl bg-slate-900/40 ring-1 ring-slate-700/60">
         <div ref={strip} data-launch-strip="true" className="flex w-max flex-row items-start">
-          {displays.map((_, index) => (
+          {from > 0 && <div aria-hidden="true" className="shrink-0" style={{ width: from * slot }} />}
+          {displays.slice(from, to).map((_, i) => (
             <div
-              key={index}
+              key={from + i}
               data-card-wrapper="true"
               className="overflow-y-hidden"
               style={{ height: WRAPPER_HEIGHT, minHeight: WRAPPER_HEIGHT, maxHeight: WRAPPER_HEIGHT, padding: WRAPPER_PADDING_PX }}
             >
-              <DisplayCard height={cardHeight} game={game?.snowflake} displayIndex={index} />
+              <DisplayCard height={cardHeight} game={game?.snowflake} displayIndex={from + i} />
             </div>
           ))}
+          {to < displays.length && <div aria-hidden="true" className="shrink-0" style={{ width: (displays.length - to) * slot }} />}
           {/* Held at the strip's right edge while cards run past it, so that it never hides
               off-screen. Only the button takes the pointer: a card's corner buttons beneath the
               column stay usable. */}

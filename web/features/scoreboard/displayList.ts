@@ -1,4 +1,4 @@
-import { copyOf, defaultDisplay, useGameStore, type DisplayCategory, type Game, type GameDisplay } from "../../data";
+import { copyOf, defaultDisplay, gameDisplays, isRecordObject, useGameStore, type DisplayCategory, type Game, type GameDisplay } from "../../data";
 
 // Each edit saves the whole game. Two edits that overlapped would both start from the same copy
 // and the later save would drop the earlier one, so they run one after another, each on the
@@ -30,10 +30,11 @@ export function addDisplay(category: DisplayCategory, fallback: Game | null | un
       console.error("No game data or snowflake available");
       return;
     }
-    const current = game.data?.displays ?? [];
+    // A stored list that is not a list (the record may come from another program) is replaced.
+    const current = gameDisplays(game.data);
     const added: GameDisplay = { ...copyOf(defaultDisplay), category, title: `${category} ${current.length + 1}` };
     try {
-      await useGameStore.getState().editGame({ ...game, data: { ...game.data, displays: [...current, added] } });
+      await useGameStore.getState().editGame({ ...game, data: { ...(isRecordObject(game.data) ? game.data : {}), displays: [...current, added] } });
     } catch (failure) {
       console.error("Failed to add new display:", failure);
     }

@@ -1,7 +1,10 @@
-import { useExperienceStore, type ExpSubView, type Game } from "../../data";
+import { useMemo } from "react";
+import { gameDataProblems, useExperienceStore, useGameStore, withReadableUnits, type ExpSubView, type Game } from "../../data";
+import { StoredProblems } from "../../features/game-design/DesignFrame";
 import { FormScoreEntry } from "../../features/score-entry/FormScoreEntry";
 import { ViewGameLaunch } from "../../features/scoreboard/ViewGameLaunch";
 import { entryOf } from "../../lib/registry";
+import { ErrorBoundary } from "../../ui/ErrorBoundary";
 import { IconButton } from "../../ui/IconButton";
 import { gameDesignBodies } from "./gameDesign";
 
@@ -13,15 +16,37 @@ const tabs: readonly { label: string; subView: ExpSubView; icon: string }[] = [
   { label: "Mechanics", subView: "mechanics", icon: "mechanics" },
 ];
 
+/** What the Launch tab tells of a stored design it cannot read, and where it is mended. */
+const launchMends: Record<string, string> = {
+  data: "The design tabs save a sound design in its place.",
+  displays: "New Table or New Slide saves a sound list in their place, and a card's Edit a sound display.",
+  units: "Score entry offers only the units it can read; the Mechanics tab saves sound ones in their place.",
+  mechanics: "Score entry offers no unit; the Mechanics tab saves sound ones in their place.",
+};
+
+function launchNotices(game: Game): string[] {
+  return gameDataProblems(game.data, { deep: false })
+    .filter((p) => p.part in launchMends)
+    .map((p) => `${p.message} ${launchMends[p.part]}`);
+}
+
+function LaunchTab({ game }: { game: Game }) {
+  const current = useGameStore((s) => s.games.find((g) => g.snowflake === game.snowflake)) ?? game;
+  const notices = useMemo(() => launchNotices(current), [current]);
+  const scoreGame = useMemo(() => withReadableUnits(game), [game]);
+  return (
+    <ViewGameLaunch gameData={game}>
+      <StoredProblems lines={notices} />
+      {/* A failure of the form stays in the form: the strip above and the tabs go on working. */}
+      <ErrorBoundary>
+        <FormScoreEntry gameData={scoreGame} />
+      </ErrorBoundary>
+    </ViewGameLaunch>
+  );
+}
+
 function TabBody({ subView, game }: { subView: string; game: Game | undefined }) {
-  if (subView === "main") {
-    if (!game) return null;
-    return (
-      <ViewGameLaunch gameData={game}>
-        <FormScoreEntry gameData={game} />
-      </ViewGameLaunch>
-    );
-  }
+  if (subView === "main") return game ? <LaunchTab game={game} /> : null;
   // Values without a body (none is known yet) show an empty one.
   const body = entryOf(gameDesignBodies, subView);
   return body ? body() : null;
@@ -60,7 +85,10 @@ export function ViewGame() {
     <div key={identity} data-game-view={identity} className="flex h-full w-full">
       <GameTabs subView={subView} />
       <section className="flex-1 overflow-hidden p-4" style={{ minHeight: "calc(100vh - 6rem)", minWidth: "calc(100vw - 14rem)" }}>
-        <TabBody subView={subView} game={game} />
+        {/* A tab that fails shows its failure in its own place; the tabs stay, and another tab starts afresh. */}
+        <ErrorBoundary key={subView}>
+          <TabBody subView={subView} game={game} />
+        </ErrorBoundary>
       </section>
     </div>
   );

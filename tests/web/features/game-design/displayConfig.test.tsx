@@ -102,6 +102,16 @@ describe("table fields", () => {
     expect(storedData().displays[0].filteredUnits).toEqual(["101", "103"]);
   });
 
+  it("offers the first 200 units of a long list, and the stored sort unit wherever it stands", async () => {
+    const user = userEvent.setup();
+    const many = Array.from({ length: 3000 }, (_, i) => ({ id: 1000 + i, name: `u${i}`, type: "score" }));
+    await selectGame({ mechanics: { units: many }, displays: [table({ sortUnit: 3999 })] });
+    render(<FormGameDisplayConfig />);
+    expect(screen.getAllByRole("combobox").map((c) => c.textContent)).toContain("u2999");
+    await user.click(screen.getAllByRole("combobox").find((c) => c.textContent === "Add Unit")!);
+    expect(screen.getAllByRole("option")).toHaveLength(200);
+  });
+
   it("shows a stored sort unit by its name", async () => {
     await open([table({ sortUnit: 102 })], 0);
     expect(screen.getAllByRole("combobox").map((c) => c.textContent)).toContain("coins");
@@ -118,6 +128,8 @@ describe("table fields", () => {
   it.each([
     ["rows 0", "Number of Rows", "0", "Must be at least 1"],
     ["rows of letters", "Number of Rows", "abc", "Must be a valid number"],
+    ["rows over what a screen can show", "Number of Rows", "101", "Must be at most 100"],
+    ["rows of twenty digits", "Number of Rows", "99999999999999999999", "Must be at most 100"],
     ["an offset of letters", "Skipped Top Rows", "x2", "Must be a valid number"],
   ])("%s is refused under its field and nothing is written", async (_case, label, typed, message) => {
     const user = userEvent.setup();
@@ -127,6 +139,23 @@ describe("table fields", () => {
     await save(user);
     expect(await screen.findByText(message)).toBeInTheDocument();
     expect(updates()).toHaveLength(0);
+  });
+
+  it.each([
+    ["1,000,000,000", 1e9, "1000000000", "Must be at most 100"],
+    ["a negative count", -3, "-3", "Must be at least 1"],
+    ["text without digits", "many", "many", "Must be a valid number"],
+    ["null", null, "", "Rows must be text or a number."],
+  ])("a stored row count of %s shows with its message, and a sound one typed over it is saved", async (_case, rows, shown, message) => {
+    const user = userEvent.setup();
+    await open([table({ rows })], 0);
+    expect(input("Number of Rows")).toHaveValue(shown);
+    expect(screen.getByText(message)).toBeInTheDocument();
+    await user.clear(input("Number of Rows"));
+    await user.type(input("Number of Rows"), "100");
+    expect(screen.queryByText(message)).toBeNull();
+    await save(user);
+    expect(storedData().displays[0].rows).toBe(100);
   });
 
   it("reads rows from their leading digits, and an emptied offset counts as never typed", async () => {

@@ -79,6 +79,18 @@ describe("units", () => {
   });
 });
 
+describe("a long list of units", () => {
+  it("draws a step of rows at a time, and saves them all", async () => {
+    const user = userEvent.setup();
+    const many = Array.from({ length: 5000 }, (_, i) => ({ id: i + 1, name: `u${i}`, type: "score" }));
+    await selectGame({ mechanics: { units: many } });
+    render(<FormGameMechanics />);
+    expect(rows()).toHaveLength(20);
+    await save(user);
+    expect(storedData().mechanics.units).toHaveLength(5000);
+  });
+});
+
 describe("units with scores", () => {
   it("counts every score of a unit, past the first thousand, and locks type and removal", async () => {
     const user = userEvent.setup();
@@ -101,6 +113,30 @@ describe("units with scores", () => {
     render(<FormGameMechanics />);
     expect(within(rows()[1]).getByText("…")).toBeInTheDocument();
     expect(screen.queryByRole("button", { name: "Remove unit" })).toBeNull();
+  });
+
+  it("writes the console lines of each total once, with the sizes of the lists", async () => {
+    const user = userEvent.setup();
+    seedScores(BIG, 3);
+    seedScores(7, 2);
+    seedScores(BIG, 4, "other game");
+    await selectGame({ mechanics: { units } });
+    render(<FormGameMechanics />);
+    await screen.findByRole("button", { name: "Clear all 3 score(s) for this unit" });
+    const lines = () =>
+      harness.out.log.mock.calls.filter((c) => ["Calculating total for unit ID:", "All scores:", "Filtered scores:"].includes(String(c[0])));
+    await waitFor(() => expect(lines()).toHaveLength(6));
+    expect(lines()).toEqual([
+      ["Calculating total for unit ID:", BIG],
+      ["All scores:", 5],
+      ["Filtered scores:", 3],
+      ["Calculating total for unit ID:", 7],
+      ["All scores:", 5],
+      ["Filtered scores:", 2],
+    ]);
+    // A keystroke in a name works out no total again.
+    await user.type(within(rows()[1]).getByRole("textbox"), "x");
+    expect(lines()).toHaveLength(6);
   });
 
   it.each([
@@ -138,6 +174,10 @@ describe("units with scores", () => {
     render(<FormGameMechanics />);
     await user.click(await screen.findByRole("button", { name: "Clear all 2 score(s) for this unit" }));
     const dialog = await screen.findByRole("dialog");
+    // The words say what is typed: the id, not a name.
+    expect(dialog).toHaveTextContent('You are about to permanently delete 2 scores for the unnamed unit with the id "7".');
+    expect(dialog).toHaveTextContent("To confirm, please type the unit id below:");
+    expect(dialog).not.toHaveTextContent("unit name");
     const button = within(dialog).getByRole("button", { name: "Delete 2 Scores" });
     expect(button).toBeDisabled();
     await user.type(within(dialog).getByPlaceholderText('Type "7" to confirm'), "7");

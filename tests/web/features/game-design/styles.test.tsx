@@ -116,6 +116,28 @@ describe("the picker", () => {
     expect(reported.at(-1)).toBe(expected);
   });
 
+  it.each([
+    ["G emptied by Backspace, then 0", "G", "{Backspace}{Backspace}{Backspace}0", "0", "#ff0000", "0"],
+    ["A emptied, then 0.5, half-typed on the way", "A", "{Backspace}0.5", "0.5", "#ffab00", "0.5"],
+    ["R over its range", "R", "{Backspace}{Backspace}{Backspace}300", "300", "#ffab00", "255"],
+    // Each value that reads as a number picks at once: "17", then "1"; leaving the empty field shows the last.
+    ["G emptied and left", "G", "{Backspace}{Backspace}{Backspace}", "", "#ff0100", "1"],
+    ["B of letters", "B", "{Backspace}x", "x", "#ffab00", "0"],
+  ])("a channel field takes any editing: %s", async (_case, channel, keys, whileTyping, reported, settled) => {
+    const user = userEvent.setup();
+    const colors: string[] = ["#ffab00"];
+    render(<PickerPanel start="#ffab00" setColor={(c) => colors.push(c)} />);
+    const field = screen.getByLabelText(channel) as HTMLInputElement;
+    await user.click(field);
+    await user.keyboard("{End}");
+    await user.keyboard(keys);
+    expect(field).toHaveValue(whileTyping);
+    expect(colors.at(-1)).toBe(reported);
+    await user.tab();
+    expect(field).toHaveValue(settled);
+    expect(screen.getByLabelText("Hex")).toHaveValue(reported);
+  });
+
   it("fully transparent black is reported as transparent", async () => {
     const reported: string[] = [];
     render(<PickerPanel start="#000000" setColor={(c) => reported.push(c)} />);
