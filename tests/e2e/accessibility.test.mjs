@@ -367,3 +367,143 @@ test("by keyboard alone: players are put on a roster and taken off it, and the f
   await app.findByText("All non-banned players allowed.");
   await focusIs("combobox items");
 });
+
+// ---- the slide editor ----
+
+const ArrowLeft = "\uE012";
+const ArrowRight = "\uE014";
+const TOOLS = [
+  "Heading",
+  "Bold",
+  "Italic",
+  "Underline",
+  "Strikethrough",
+  "Unordered list",
+  "Ordered list",
+  "Quote",
+  "Horizontal rule",
+  "Inline code",
+  "Code",
+  "Table",
+  "Image",
+  "Link",
+  "Clear",
+  "Undo",
+  "Redo",
+];
+
+const slideText = () => app.exec(() => document.querySelector(".slide-editor textarea").value);
+
+async function textIs(expected, what) {
+  let now;
+  await waitFor(async () => (now = await slideText()) === expected, { message: what }).catch((e) =>
+    assert.fail(`${e.message}; the text is ${JSON.stringify(now)}`),
+  );
+}
+
+/** Empties the slide's text from the text area, by keyboard. */
+async function emptyText() {
+  if ((await focused()) !== "textarea") await tabTo("textarea");
+  await press(Keys.Control, "a");
+  await press(Keys.Backspace);
+  await textIs("", "the text emptied");
+}
+
+/** Lets the web view paint what the last key press changed, for a screenshot. */
+const painted = () => app.execAsync(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
+test("by keyboard alone: every tool of the slide editor is reached by Tab, named, and used with Enter, Space and arrows", async () => {
+  await show({ ...onGame, subView: "displayConfig", subSelected: 1 }, "Slide Display Configuration");
+  const stored = await slideText();
+  await app.exec(() => document.activeElement?.blur());
+  await tabTo("button Heading", { limit: 60 });
+  const reached = [await focused()];
+  for (let i = 1; i < TOOLS.length; i++) {
+    await press(Keys.Tab);
+    reached.push(await focused());
+  }
+  assert.deepEqual(reached, TOOLS.map((name) => `button ${name}`));
+  await press(Keys.Tab);
+  await focusIs("textarea", "the slide's text");
+
+  // The image tool inserts the Markdown and draws no file chooser. Undo and redo come before
+  // any typing: the editor's history records typing a moment later, and would record it after
+  // a tool's insertion made meanwhile.
+  assert.equal(await app.exec(() => document.querySelectorAll(".slide-editor input[type=file]").length), 0, "no file chooser");
+  await tabTo("button Image", { back: true });
+  await press(Keys.Enter);
+  await waitFor(async () => (await slideText()).replace("![]()", "") === stored, { message: "an image template inserted" });
+  const withImage = await slideText();
+  await tabTo("button Undo");
+  await press(Keys.Enter);
+  await textIs(stored, "undone");
+  await press(Keys.Tab);
+  await focusIs("button Redo");
+  await press(" ");
+  await textIs(withImage, "redone");
+
+  // Clear asks first, as the editor does; the answer is given here, as the driver cannot reach
+  // the web view's own dialog.
+  await tabTo("button Clear", { back: true });
+  for (const [answer, after] of [
+    [false, withImage],
+    [true, ""],
+  ]) {
+    await app.exec((a) => {
+      window.asked = undefined;
+      window.confirm = (question) => ((window.asked = question), a);
+    }, answer);
+    await press(Keys.Enter);
+    await waitFor(() => app.exec(() => typeof window.asked === "string"), { message: "the confirmation" });
+    await textIs(after, `the text after answering ${answer}`);
+  }
+
+  // A plain tool inserts at the caret and hands the focus to the text.
+  await tabTo("button Bold", { back: true });
+  await press(Keys.Enter);
+  await textIs("****", "bold inserted by Enter");
+  await focusIs("textarea", "the text after a tool");
+  await emptyText();
+  await tabTo("button Horizontal rule", { back: true });
+  await press(" ");
+  await textIs("---", "a rule inserted by Space");
+
+  // Heading levels: a key press opens the list on its first level, the arrows move, Space picks.
+  await emptyText();
+  await tabTo("button Heading", { back: true });
+  await press(Keys.Enter);
+  await focusIs("button H1");
+  await press(Keys.ArrowDown);
+  await press(Keys.ArrowDown);
+  await focusIs("button H3");
+  await press(Keys.ArrowUp);
+  await focusIs("button H2");
+  await painted();
+  await app.screenshot(join(shots, "keyboard-slide-heading-levels.png"));
+  await press(" ");
+  await textIs("\n## \n", "a level 2 heading");
+  assert.equal(await app.attribute('button[aria-label="Heading"]', "aria-expanded"), "false");
+
+  // Escape closes the list and gives the focus back to its tool.
+  await tabTo("button Heading", { back: true });
+  await press(Keys.ArrowDown);
+  await focusIs("button H1");
+  await press(Keys.Escape);
+  await focusIs("button Heading");
+  assert.equal(await app.attribute('button[aria-label="Heading"]', "aria-expanded"), "false");
+
+  // Table size: the arrows grow the table and stop at its edges, Enter inserts it.
+  await emptyText();
+  await tabTo("button Table", { back: true });
+  await press(" ");
+  await focusIs("button 1 row, 1 column");
+  await press(ArrowLeft);
+  await focusIs("button 1 row, 1 column");
+  for (const key of [ArrowRight, ArrowRight, Keys.ArrowDown, ArrowLeft, ArrowRight]) await press(key);
+  await focusIs("button 2 rows, 3 columns");
+  await painted();
+  await app.screenshot(join(shots, "keyboard-slide-table-size.png"));
+  await press(Keys.Enter);
+  await textIs("| Head | Head | Head |\n| --- | --- | --- |\n| Data | Data | Data |\n| Data | Data | Data |", "a 2 by 3 table");
+  await waitFor(() => app.exec(() => document.querySelectorAll(".slide-editor-preview tbody tr").length === 2), { message: "the table previewed" });
+});
