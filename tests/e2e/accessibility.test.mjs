@@ -1,6 +1,7 @@
 // The controller and the display windows as assistive technology and a keyboard-only operator
 // meet them: axe-core run inside the real pages (every view, design tab and dialog, a display
-// window with a table and with a slide), and the main paths done with real key events alone.
+// window with a table and with a slide), and the main paths done with real key events alone,
+// the slide editor's toolbar among them; and the slide editor's preview against the board.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -15,8 +16,24 @@ const dialog = '[role="dialog"]';
 
 const GAME = "5100000000000000001";
 const SLIDES = "5100000000000000002";
+const TYPOGRAPHY = "5100000000000000003";
 const ADA = "5200000000000000001";
 const GRACE = "5200000000000000002";
+
+// A slide with one of every element Markdown draws.
+const EVERY_ELEMENT = [
+  "# Heading one",
+  "## Heading two",
+  "### Heading three",
+  "#### Heading four",
+  "A paragraph with [a link](https://example.com), `code`, **bold**, *italic* and ~~struck~~ text.",
+  "- first\n- second\n  - nested",
+  "1. one\n2. two",
+  "> quoted",
+  "| Name | Score |\n| --- | ---: |\n| Ada | 120 |",
+  "---",
+  "```\ncode block\n```",
+].join("\n\n");
 
 let app;
 let main;
@@ -41,6 +58,7 @@ before(async () => {
     name: "Quiz Night",
     data: { theme: "cyTerminal", displays: [{ title: "Rules", rows: 5, category: "slide", markdown: "# Rules\n\nNo phones." }] },
   });
+  insertGame(db, { snowflake: TYPOGRAPHY, name: "Type Specimen", data: { displays: [{ title: "All", rows: 5, category: "slide", markdown: EVERY_ELEMENT }] } });
   insertPlayers(db, [
     { snowflake: ADA, name: "Ada Lovelace", data: { bio: "Counts everything", alternateIds: { tag: "C0FFEE12" } } },
     { snowflake: GRACE, name: "Grace Hopper", data: {} },
@@ -372,25 +390,6 @@ test("by keyboard alone: players are put on a roster and taken off it, and the f
 
 const ArrowLeft = "\uE012";
 const ArrowRight = "\uE014";
-const TOOLS = [
-  "Heading",
-  "Bold",
-  "Italic",
-  "Underline",
-  "Strikethrough",
-  "Unordered list",
-  "Ordered list",
-  "Quote",
-  "Horizontal rule",
-  "Inline code",
-  "Code",
-  "Table",
-  "Image",
-  "Link",
-  "Clear",
-  "Undo",
-  "Redo",
-];
 
 const slideText = () => app.exec(() => document.querySelector(".slide-editor textarea").value);
 
@@ -416,13 +415,20 @@ test("by keyboard alone: every tool of the slide editor is reached by Tab, named
   await show({ ...onGame, subView: "displayConfig", subSelected: 1 }, "Slide Display Configuration");
   const stored = await slideText();
   await app.exec(() => document.activeElement?.blur());
-  await tabTo("button Heading", { limit: 60 });
+  // Each tool in the toolbar's order, named by its title.
+  const tools = await app.exec(() =>
+    [...document.querySelectorAll(".slide-editor .rc-md-navigation button")]
+      .filter((b) => b.getClientRects().length > 0)
+      .map((b) => `button ${b.title}`),
+  );
+  assert.equal(tools.length, 17, tools.join(" | "));
+  await tabTo(tools[0], { limit: 60 });
   const reached = [await focused()];
-  for (let i = 1; i < TOOLS.length; i++) {
+  for (let i = 1; i < tools.length; i++) {
     await press(Keys.Tab);
     reached.push(await focused());
   }
-  assert.deepEqual(reached, TOOLS.map((name) => `button ${name}`));
+  assert.deepEqual(reached, tools);
   await press(Keys.Tab);
   await focusIs("textarea", "the slide's text");
 
@@ -439,6 +445,8 @@ test("by keyboard alone: every tool of the slide editor is reached by Tab, named
   await textIs(stored, "undone");
   await press(Keys.Tab);
   await focusIs("button Redo");
+  await painted();
+  await app.screenshot(join(shots, "keyboard-slide-tool-focus.png"));
   await press(" ");
   await textIs(withImage, "redone");
 
@@ -506,4 +514,49 @@ test("by keyboard alone: every tool of the slide editor is reached by Tab, named
   await press(Keys.Enter);
   await textIs("| Head | Head | Head |\n| --- | --- | --- |\n| Data | Data | Data |\n| Data | Data | Data |", "a 2 by 3 table");
   await waitFor(() => app.exec(() => document.querySelectorAll(".slide-editor-preview tbody tr").length === 2), { message: "the table previewed" });
+});
+
+/** The look of every element of a rendered slide under `root`, the root's own text look first. */
+function looks(root) {
+  return app.exec((selector) => {
+    const box = document.querySelector(selector);
+    const text = ["font-family", "font-size", "font-weight", "font-style", "line-height", "color", "text-align", "overflow-wrap", "word-break"];
+    const own = ["text-decoration-line", "list-style-type", "display", "background-color"];
+    const sides = ["margin", "padding", "border"].flatMap((p) =>
+      ["top", "right", "bottom", "left"].map((side) => (p === "border" ? `border-${side}-width` : `${p}-${side}`)),
+    );
+    const of = (el, names) => Object.fromEntries(names.map((n) => [n, getComputedStyle(el).getPropertyValue(n)]));
+    const seen = {};
+    const result = { root: of(box, text) };
+    for (const el of box.querySelectorAll("*")) {
+      const tag = el.tagName.toLowerCase();
+      seen[tag] = (seen[tag] ?? 0) + 1;
+      result[`${tag} ${seen[tag]}`] = of(el, [...text, ...own, ...sides]);
+    }
+    return result;
+  }, root);
+}
+
+test("the slide editor's preview draws every element as the board's slide does", async () => {
+  await show({ view: "game", selected: { game: TYPOGRAPHY }, subView: "displayConfig", subSelected: 0 }, "Slide Display Configuration");
+  await waitFor(() => app.exec(() => !!document.querySelector(".slide-editor-preview pre")), { message: "the preview" });
+  const preview = await looks(".slide-editor-preview");
+  await app.screenshot(join(shots, "slide-editor-preview.png"));
+  await app.exec(() => (document.querySelector(".slide-editor .html-wrap").scrollTop = 1e6));
+  await painted();
+  await app.screenshot(join(shots, "slide-editor-preview-end.png"));
+
+  const handle = await openDisplay(app, TYPOGRAPHY, 0);
+  let board;
+  try {
+    await waitForDisplay(app, "[data-slide-container]");
+    board = await looks("[data-slide-container]");
+    await app.screenshot(join(shots, "slide-on-the-board.png"));
+  } finally {
+    await app.switchTo(handle);
+    await app.closeWindow();
+    await app.switchTo(main);
+  }
+  assert.deepEqual(Object.keys(preview), Object.keys(board), "the same elements");
+  for (const element of Object.keys(board)) assert.deepEqual(preview[element], board[element], element);
 });

@@ -6,7 +6,6 @@ import {
   useId,
   useRef,
   useState,
-  type FocusEvent,
   type KeyboardEvent,
   type MouseEvent,
   type ReactNode,
@@ -108,35 +107,37 @@ function DropTool({ type, title, iconName, rows, cols, listClass, choice, lights
 
   const show = (withFocus: boolean) => {
     focusOnOpen.current = withFocus;
-    setCurrent(ORIGIN);
     setOpen(true);
   };
-  const focusWithin = () => !!wrap.current?.contains(document.activeElement);
+  const hide = () => {
+    setOpen(false);
+    setCurrent(ORIGIN);
+  };
 
   const onKeyDown = (e: KeyboardEvent) => {
     if (e.key === "Escape" && open) {
       e.preventDefault();
       e.stopPropagation();
-      setOpen(false);
+      hide();
       tool.current?.focus();
       return;
     }
     const step = STEPS[e.key];
-    if (!step) return;
-    e.preventDefault();
     if (!open) {
-      if (e.target === tool.current) show(true);
+      if (e.key === "ArrowDown" && e.target === tool.current) {
+        e.preventDefault();
+        show(true);
+      }
       return;
     }
+    if (!step) return;
+    e.preventDefault();
     const next = {
       row: Math.min(rows - 1, Math.max(0, current.row + step.row)),
       col: Math.min(cols - 1, Math.max(0, current.col + step.col)),
     };
     setCurrent(next);
     wrap.current?.querySelector<HTMLElement>(`[data-cell="${next.row}-${next.col}"]`)?.focus();
-  };
-  const onBlur = (e: FocusEvent) => {
-    if (!wrap.current?.contains(e.relatedTarget as Node | null)) setOpen(false);
   };
 
   const cells: Cell[] = [];
@@ -147,12 +148,15 @@ function DropTool({ type, title, iconName, rows, cols, listClass, choice, lights
     <span
       ref={wrap}
       className="drop-tool"
-      onMouseEnter={() => setOpen(true)}
+      onMouseEnter={() => show(false)}
+      // A list opened by keyboard stays while the focus is in it, wherever the pointer goes.
       onMouseLeave={() => {
-        if (!focusWithin()) setOpen(false);
+        if (!wrap.current?.contains(document.activeElement)) hide();
       }}
       onKeyDown={onKeyDown}
-      onBlur={onBlur}
+      onBlur={(e) => {
+        if (!wrap.current?.contains(e.relatedTarget as Node | null)) hide();
+      }}
     >
       <button
         ref={tool}
@@ -164,13 +168,14 @@ function DropTool({ type, title, iconName, rows, cols, listClass, choice, lights
         aria-controls={popup}
         // A key press clicks with no count; the pointer has opened the list by hovering already.
         onClick={(e) => {
-          if (!open) show(e.detail === 0);
-          else if (e.detail === 0) setOpen(false);
+          if (e.detail > 0) show(false);
+          else if (open) hide();
+          else show(true);
         }}
       >
         {icon(iconName)}
       </button>
-      <span id={popup} role="group" aria-label={title} className={`drop-wrap ${open ? "show" : "hidden"}`}>
+      <span id={popup} role="group" aria-label={title} hidden={!open} className={`drop-wrap ${open ? "show" : "hidden"}`}>
         <span className={listClass} style={{ gridTemplateColumns: `repeat(${cols}, auto)` }}>
           {cells.map((cell) => {
             const { label, content } = choice(cell);
@@ -185,7 +190,7 @@ function DropTool({ type, title, iconName, rows, cols, listClass, choice, lights
                 aria-label={label}
                 onMouseOver={() => setCurrent(cell)}
                 onClick={() => {
-                  setOpen(false);
+                  hide();
                   onPick(cell);
                 }}
               >
@@ -199,15 +204,18 @@ function DropTool({ type, title, iconName, rows, cols, listClass, choice, lights
   );
 }
 
+// Each level drawn at a size that tells it from the next.
+const LEVEL_SIZES = [34, 30, 24, 18, 14, 12];
+
 const HeadingTool: FunctionPlugin = ({ editor }) => (
   <DropTool
     type="header"
     title="Heading"
     iconName="font-size"
-    rows={6}
+    rows={LEVEL_SIZES.length}
     cols={1}
     listClass="header-list"
-    choice={({ row }) => ({ content: <span className={`heading-level-${row + 1}`}>H{row + 1}</span> })}
+    choice={({ row }) => ({ content: <span style={{ fontSize: LEVEL_SIZES[row] }}>H{row + 1}</span> })}
     onPick={({ row }) => editor.insertMarkdown(`h${row + 1}`)}
   />
 );
