@@ -1,6 +1,7 @@
 // The controller and the display windows as assistive technology and a keyboard-only operator
 // meet them: axe-core run inside the real pages (every view, design tab and dialog, a display
-// window with a table and with a slide), and the main paths done with real key events alone.
+// window with a table and with a slide), and the main paths done with real key events alone,
+// the slide editor's toolbar among them; and the slide editor's preview against the board.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -15,8 +16,24 @@ const dialog = '[role="dialog"]';
 
 const GAME = "5100000000000000001";
 const SLIDES = "5100000000000000002";
+const TYPOGRAPHY = "5100000000000000003";
 const ADA = "5200000000000000001";
 const GRACE = "5200000000000000002";
+
+// A slide with one of every element Markdown draws.
+const EVERY_ELEMENT = [
+  "# Heading one",
+  "## Heading two",
+  "### Heading three",
+  "#### Heading four",
+  "A paragraph with [a link](https://example.com), `code`, **bold**, *italic* and ~~struck~~ text.",
+  "- first\n- second\n  - nested",
+  "1. one\n2. two",
+  "> quoted",
+  "| Name | Score |\n| --- | ---: |\n| Ada | 120 |",
+  "---",
+  "```\ncode block\n```",
+].join("\n\n");
 
 let app;
 let main;
@@ -41,6 +58,7 @@ before(async () => {
     name: "Quiz Night",
     data: { theme: "cyTerminal", displays: [{ title: "Rules", rows: 5, category: "slide", markdown: "# Rules\n\nNo phones." }] },
   });
+  insertGame(db, { snowflake: TYPOGRAPHY, name: "Type Specimen", data: { displays: [{ title: "All", rows: 5, category: "slide", markdown: EVERY_ELEMENT }] } });
   insertPlayers(db, [
     { snowflake: ADA, name: "Ada Lovelace", data: { bio: "Counts everything", alternateIds: { tag: "C0FFEE12" } } },
     { snowflake: GRACE, name: "Grace Hopper", data: {} },
@@ -366,4 +384,179 @@ test("by keyboard alone: players are put on a roster and taken off it, and the f
   await press(" ");
   await app.findByText("All non-banned players allowed.");
   await focusIs("combobox items");
+});
+
+// ---- the slide editor ----
+
+const ArrowLeft = "\uE012";
+const ArrowRight = "\uE014";
+
+const slideText = () => app.exec(() => document.querySelector(".slide-editor textarea").value);
+
+async function textIs(expected, what) {
+  let now;
+  await waitFor(async () => (now = await slideText()) === expected, { message: what }).catch((e) =>
+    assert.fail(`${e.message}; the text is ${JSON.stringify(now)}`),
+  );
+}
+
+/** Empties the slide's text from the text area, by keyboard. */
+async function emptyText() {
+  if ((await focused()) !== "textarea") await tabTo("textarea");
+  await press(Keys.Control, "a");
+  await press(Keys.Backspace);
+  await textIs("", "the text emptied");
+}
+
+/** Lets the web view paint what the last key press changed, for a screenshot. */
+const painted = () => app.execAsync(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
+test("by keyboard alone: every tool of the slide editor is reached by Tab, named, and used with Enter, Space and arrows", async () => {
+  await show({ ...onGame, subView: "displayConfig", subSelected: 1 }, "Slide Display Configuration");
+  const stored = await slideText();
+  await app.exec(() => document.activeElement?.blur());
+  // Each tool in the toolbar's order, named by its title.
+  const tools = await app.exec(() =>
+    [...document.querySelectorAll(".slide-editor .rc-md-navigation button")]
+      .filter((b) => b.getClientRects().length > 0)
+      .map((b) => `button ${b.title}`),
+  );
+  assert.equal(tools.length, 17, tools.join(" | "));
+  await tabTo(tools[0], { limit: 60 });
+  const reached = [await focused()];
+  for (let i = 1; i < tools.length; i++) {
+    await press(Keys.Tab);
+    reached.push(await focused());
+  }
+  assert.deepEqual(reached, tools);
+  await press(Keys.Tab);
+  await focusIs("textarea", "the slide's text");
+
+  // The image tool inserts the Markdown and draws no file chooser. Undo and redo come before
+  // any typing: the editor's history records typing a moment later, and would record it after
+  // a tool's insertion made meanwhile.
+  assert.equal(await app.exec(() => document.querySelectorAll(".slide-editor input[type=file]").length), 0, "no file chooser");
+  await tabTo("button Image", { back: true });
+  await press(Keys.Enter);
+  await waitFor(async () => (await slideText()).replace("![]()", "") === stored, { message: "an image template inserted" });
+  const withImage = await slideText();
+  await tabTo("button Undo");
+  await press(Keys.Enter);
+  await textIs(stored, "undone");
+  await press(Keys.Tab);
+  await focusIs("button Redo");
+  await painted();
+  await app.screenshot(join(shots, "keyboard-slide-tool-focus.png"));
+  await press(" ");
+  await textIs(withImage, "redone");
+
+  // Clear asks first, as the editor does; the answer is given here, as the driver cannot reach
+  // the web view's own dialog.
+  await tabTo("button Clear", { back: true });
+  for (const [answer, after] of [
+    [false, withImage],
+    [true, ""],
+  ]) {
+    await app.exec((a) => {
+      window.asked = undefined;
+      window.confirm = (question) => ((window.asked = question), a);
+    }, answer);
+    await press(Keys.Enter);
+    await waitFor(() => app.exec(() => typeof window.asked === "string"), { message: "the confirmation" });
+    await textIs(after, `the text after answering ${answer}`);
+  }
+
+  // A plain tool inserts at the caret and hands the focus to the text.
+  await tabTo("button Bold", { back: true });
+  await press(Keys.Enter);
+  await textIs("****", "bold inserted by Enter");
+  await focusIs("textarea", "the text after a tool");
+  await emptyText();
+  await tabTo("button Horizontal rule", { back: true });
+  await press(" ");
+  await textIs("---", "a rule inserted by Space");
+
+  // Heading levels: a key press opens the list on its first level, the arrows move, Space picks.
+  await emptyText();
+  await tabTo("button Heading", { back: true });
+  await press(Keys.Enter);
+  await focusIs("button H1");
+  await press(Keys.ArrowDown);
+  await press(Keys.ArrowDown);
+  await focusIs("button H3");
+  await press(Keys.ArrowUp);
+  await focusIs("button H2");
+  await painted();
+  await app.screenshot(join(shots, "keyboard-slide-heading-levels.png"));
+  await press(" ");
+  await textIs("\n## \n", "a level 2 heading");
+  assert.equal(await app.attribute('button[aria-label="Heading"]', "aria-expanded"), "false");
+
+  // Escape closes the list and gives the focus back to its tool.
+  await tabTo("button Heading", { back: true });
+  await press(Keys.ArrowDown);
+  await focusIs("button H1");
+  await press(Keys.Escape);
+  await focusIs("button Heading");
+  assert.equal(await app.attribute('button[aria-label="Heading"]', "aria-expanded"), "false");
+
+  // Table size: the arrows grow the table and stop at its edges, Enter inserts it.
+  await emptyText();
+  await tabTo("button Table", { back: true });
+  await press(" ");
+  await focusIs("button 1 row, 1 column");
+  await press(ArrowLeft);
+  await focusIs("button 1 row, 1 column");
+  for (const key of [ArrowRight, ArrowRight, Keys.ArrowDown, ArrowLeft, ArrowRight]) await press(key);
+  await focusIs("button 2 rows, 3 columns");
+  await painted();
+  await app.screenshot(join(shots, "keyboard-slide-table-size.png"));
+  await press(Keys.Enter);
+  await textIs("| Head | Head | Head |\n| --- | --- | --- |\n| Data | Data | Data |\n| Data | Data | Data |", "a 2 by 3 table");
+  await waitFor(() => app.exec(() => document.querySelectorAll(".slide-editor-preview tbody tr").length === 2), { message: "the table previewed" });
+});
+
+/** The look of every element of a rendered slide under `root`, the root's own text look first. */
+function looks(root) {
+  return app.exec((selector) => {
+    const box = document.querySelector(selector);
+    const text = ["font-family", "font-size", "font-weight", "font-style", "line-height", "color", "text-align", "overflow-wrap", "word-break"];
+    const own = ["text-decoration-line", "list-style-type", "display", "background-color"];
+    const sides = ["margin", "padding", "border"].flatMap((p) =>
+      ["top", "right", "bottom", "left"].map((side) => (p === "border" ? `border-${side}-width` : `${p}-${side}`)),
+    );
+    const of = (el, names) => Object.fromEntries(names.map((n) => [n, getComputedStyle(el).getPropertyValue(n)]));
+    const seen = {};
+    const result = { root: of(box, text) };
+    for (const el of box.querySelectorAll("*")) {
+      const tag = el.tagName.toLowerCase();
+      seen[tag] = (seen[tag] ?? 0) + 1;
+      result[`${tag} ${seen[tag]}`] = of(el, [...text, ...own, ...sides]);
+    }
+    return result;
+  }, root);
+}
+
+test("the slide editor's preview draws every element as the board's slide does", async () => {
+  await show({ view: "game", selected: { game: TYPOGRAPHY }, subView: "displayConfig", subSelected: 0 }, "Slide Display Configuration");
+  await waitFor(() => app.exec(() => !!document.querySelector(".slide-editor-preview pre")), { message: "the preview" });
+  const preview = await looks(".slide-editor-preview");
+  await app.screenshot(join(shots, "slide-editor-preview.png"));
+  await app.exec(() => (document.querySelector(".slide-editor .html-wrap").scrollTop = 1e6));
+  await painted();
+  await app.screenshot(join(shots, "slide-editor-preview-end.png"));
+
+  const handle = await openDisplay(app, TYPOGRAPHY, 0);
+  let board;
+  try {
+    await waitForDisplay(app, "[data-slide-container]");
+    board = await looks("[data-slide-container]");
+    await app.screenshot(join(shots, "slide-on-the-board.png"));
+  } finally {
+    await app.switchTo(handle);
+    await app.closeWindow();
+    await app.switchTo(main);
+  }
+  assert.deepEqual(Object.keys(preview), Object.keys(board), "the same elements");
+  for (const element of Object.keys(board)) assert.deepEqual(preview[element], board[element], element);
 });

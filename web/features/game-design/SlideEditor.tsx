@@ -1,7 +1,8 @@
-import MdEditor, { Plugins } from "react-markdown-editor-lite";
+import MdEditor from "react-markdown-editor-lite";
 import "react-markdown-editor-lite/lib/index.css";
 import { createSlideMarkdownRenderer } from "../../ui/slideMarkdown";
 import "./slideEditor.css";
+import { slideTools } from "./slideTools";
 
 // The preview renders with a renderer made exactly like the slides' own: what the operator
 // sees beside the text is what the venue sees, raw HTML written out as text.
@@ -10,29 +11,9 @@ const previewRenderer = createSlideMarkdownRenderer();
 /** The editor's HTML for a text. */
 export const renderPreview = (text: string) => previewRenderer.render(text);
 
-// Registered once for the page. The view switch and full screen stay hidden by the views below.
-const tools = [
-  Plugins.Header,
-  Plugins.FontBold,
-  Plugins.FontItalic,
-  Plugins.FontUnderline,
-  Plugins.FontStrikethrough,
-  Plugins.ListUnordered,
-  Plugins.ListOrdered,
-  Plugins.BlockQuote,
-  Plugins.BlockWrap,
-  Plugins.BlockCodeInline,
-  Plugins.BlockCodeBlock,
-  Plugins.Table,
-  Plugins.Image,
-  Plugins.Link,
-  Plugins.Clear,
-  Plugins.Logger,
-  Plugins.ModeToggle,
-  Plugins.FullScreen,
-];
+// Registered once for the page.
 MdEditor.unuseAll();
-for (const tool of tools) MdEditor.register(tool);
+for (const tool of slideTools) MdEditor.register(tool);
 
 const view = { menu: true, md: true, html: true };
 const canView = { menu: true, md: false, html: false, both: true, fullScreen: false, hideMenu: false };
