@@ -1,12 +1,16 @@
 // Score entry to display windows in the real app: from "Add Score" pressed on the controller's
 // score entry form to the new row painted in every open display window of the game, with 1, 4
-// and 8 windows open, on a game of 1,000 and one of 100,000 scores. Baseline in the same run and
-// windows: the bare delivery of a "score-updated" event (of a game no window shows, so nothing
-// reloads) from the controller to each window.
+// and 8 windows open and the controller's launch strip drawing all 8 of the game's previews, on a
+// game of 1,000 and one of 100,000 scores. Baseline in the same run and windows: the bare
+// delivery of a "score-updated" event (of a game no window shows, so nothing reloads) from the
+// controller to each window. Beside it, per entry: the CPU time of each display window's web
+// process and of the controller's; and each display window's memory, from which the bytes a
+// window holds per kept score (the slope of its RSS between the two games).
 //
-//   xvfb-run -a -s "-screen 0 1280x1024x24" node bench/web/score_entry.bench.mjs [entries-per-round]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" node bench/web/score_entry.bench.mjs [entries-per-round]
 //
 // Uses the end-to-end harness (the built host at build/plexadrome, or PLEXADROME_BIN).
+import { readFileSync, readdirSync } from "node:fs";
 import { startApp, waitFor, sleep } from "../../tests/e2e/harness.mjs";
 import { UNITS, insertGame, insertPlayers, insertScores, openDatabase, openDisplay, waitForDisplay } from "../../tests/e2e/scoreboard.mjs";
 
@@ -22,9 +26,48 @@ const ms = (v) => `${v.toFixed(v < 10 ? 2 : 1).padStart(7)} ms`;
 // Points only, no avatars: the row's second cell is the value.
 const table = (title) => ({ title, rows: 10, category: "table", sortUnit: POINTS, direction: "descending", filteredUnits: [String(POINTS)] });
 
+// The web processes under the host, to find each window's by the one that appears with it.
+function webProcesses(root) {
+  const children = new Map();
+  for (const pid of readdirSync("/proc").filter((p) => /^\d+$/.test(p))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push({ pid: Number(pid), name });
+    } catch {}
+  }
+  const found = [];
+  const walk = (pid) => {
+    for (const c of children.get(pid) ?? []) {
+      if (c.name.startsWith("WebKitWebProces")) found.push(c.pid);
+      walk(c.pid);
+    }
+  };
+  walk(root);
+  return found;
+}
+// CPU time (user + system) of a process so far, in ms (USER_HZ 100).
+function cpuMs(pid) {
+  try {
+    const s = readFileSync(`/proc/${pid}/stat`, "utf8");
+    const f = s.slice(s.lastIndexOf(")") + 2).split(" ");
+    return (Number(f[11]) + Number(f[12])) * 10;
+  } catch {
+    return NaN;
+  }
+}
+const rssMiB = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) / 1024;
+const median = (v) => quantile(v, 0.5);
+
 const app = await startApp();
 const main = await app.currentWindow();
 await app.post("/timeouts", { script: 600000 });
+// Wide enough for the launch strip to draw all 8 previews of a game (it draws the cards near its view).
+await app.post("/window/rect", { width: 1920, height: 800 });
+const host = app.hostPid();
+const controllerPid = webProcesses(host)[0];
 
 const db = await openDatabase(app);
 insertPlayers(db, [
@@ -44,6 +87,9 @@ async function openGameView(name) {
   await app.click('button[aria-label="Games"]');
   await app.click(await app.findByText(name, { tag: "*[@role='button']" }));
   await app.find(`[data-score-entry] [data-player="${BENCH_PLAYER}"]`, { timeout: 60000 });
+  // Every preview has drawn its table (the game's list is read).
+  await waitFor(() => app.exec(() => document.querySelectorAll("[data-display-frame] [data-table-container]").length), { timeout: 60000, message: "previews" });
+  return app.exec(() => document.querySelectorAll("[data-display-frame] [data-table-container]").length);
 }
 
 /** In a display window: notes when each bench value is painted in the top row, and when each bare event arrives. */
@@ -158,13 +204,20 @@ function sendBareEvents(base, n) {
   );
 }
 
-async function round(game, handles, base) {
+async function round(game, handles, pids, base) {
   for (const h of handles) {
     await app.switchTo(h);
     await watchWindow();
   }
   await app.switchTo(main);
+  const cpuBefore = pids.map(cpuMs);
+  const controllerBefore = cpuMs(controllerPid);
   const { pressed, saved, idle } = await enterScores(base, ENTRIES);
+  // The windows' confirming reloads come 50 ms after the last event.
+  await sleep(1000);
+  const cpu = pids.map((pid, i) => (cpuMs(pid) - cpuBefore[i]) / ENTRIES);
+  const controllerCpu = (cpuMs(controllerPid) - controllerBefore) / ENTRIES;
+  const rss = pids.map(rssMiB);
   const sent = await sendBareEvents(base, ENTRIES);
   await sleep(1500);
   const toRow = [];
@@ -183,29 +236,39 @@ async function round(game, handles, base) {
   }
   await app.switchTo(main);
   const since = (later, earlier) => Object.keys(later).filter((k) => earlier[k]).map((k) => later[k] - earlier[k]);
-  return { toRow, bare, missing, toSaved: since(saved, pressed), redraw: since(idle, saved), toEvent };
+  return { toRow, bare, missing, toSaved: since(saved, pressed), redraw: since(idle, saved), toEvent, cpu, controllerCpu, rss };
 }
 
 console.log(`"Add Score" pressed to the new row painted in every display window of the game (${ENTRIES} entries per round, 250 ms apart)`);
 console.log("   saved: press to the score in the controller's store; redraw: then until the controller is free; event: press to its arrival in a window");
-console.log(`   ${"scores".padStart(7)} ${"windows".padStart(7)} ${"row p50".padStart(10)} ${"row p95".padStart(10)} ${"bare p50".padStart(10)} ${"bare p95".padStart(10)} ${"p95 ratio".padStart(10)} ${"not seen".padStart(9)}   | medians: ${"saved".padStart(10)} ${"redraw".padStart(10)} ${"event".padStart(10)}`);
+console.log("   CPU per entry: each display window's web process (median over the windows) and the controller's; RSS: each window's (median)");
+console.log(
+  `   ${"scores".padStart(7)} ${"windows".padStart(7)} ${"previews".padStart(8)} ${"row p50".padStart(10)} ${"row p95".padStart(10)} ${"bare p50".padStart(10)} ${"bare p95".padStart(10)} ${"p95 ratio".padStart(10)} ${"not seen".padStart(9)}` +
+    `   | medians: ${"saved".padStart(10)} ${"redraw".padStart(10)} ${"event".padStart(10)}   | CPU/entry: ${"window".padStart(9)} ${"controller".padStart(10)}   | ${"RSS".padStart(8)}`,
+);
+const results = [];
 try {
   let base = 1_000_000;
   for (const g of GAMES) {
-    await openGameView(g.name);
+    const previews = await openGameView(g.name);
     const handles = [];
+    const pids = [];
     for (const count of COUNTS) {
       while (handles.length < count) {
         await app.switchTo(main);
+        const before = new Set(webProcesses(host));
         handles.push(await openDisplay(app, g.snowflake, handles.length));
+        pids.push(webProcesses(host).find((p) => !before.has(p)));
         await waitForDisplay(app, "[data-row=player]");
       }
-      const { toRow, bare, missing, toSaved, redraw, toEvent } = await round(g, handles, base);
+      const r = await round(g, handles, pids, base);
       base += 10_000;
-      const p95 = quantile(toRow, 0.95);
-      const b95 = quantile(bare, 0.95);
+      const p95 = quantile(r.toRow, 0.95);
+      const b95 = quantile(r.bare, 0.95);
+      results.push({ n: g.n, count, p95, cpu: median(r.cpu), rss: median(r.rss) });
       console.log(
-        `   ${String(g.n).padStart(7)} ${String(count).padStart(7)} ${ms(quantile(toRow, 0.5))} ${ms(p95)} ${ms(quantile(bare, 0.5))} ${ms(b95)} ${(p95 / b95).toFixed(1).padStart(9)}x ${String(missing).padStart(9)}   |          ${ms(quantile(toSaved, 0.5))} ${ms(quantile(redraw, 0.5))} ${ms(quantile(toEvent, 0.5))}`,
+        `   ${String(g.n).padStart(7)} ${String(count).padStart(7)} ${String(previews).padStart(8)} ${ms(quantile(r.toRow, 0.5))} ${ms(p95)} ${ms(quantile(r.bare, 0.5))} ${ms(b95)} ${(p95 / b95).toFixed(1).padStart(9)}x ${String(r.missing).padStart(9)}` +
+          `   |          ${ms(quantile(r.toSaved, 0.5))} ${ms(quantile(r.redraw, 0.5))} ${ms(quantile(r.toEvent, 0.5))}   |            ${ms(median(r.cpu)).padStart(9)} ${ms(r.controllerCpu).padStart(10)}   | ${median(r.rss).toFixed(0).padStart(4)} MiB`,
       );
       // Every round starts from the seeded scores.
       db.prepare("delete from scores where game = ? and datum >= 1000000").run(g.snowflake);
@@ -215,6 +278,18 @@ try {
       await app.closeWindow();
     }
     await app.switchTo(main);
+  }
+  const [small, large] = [GAMES[0].n, GAMES.at(-1).n];
+  if (small !== large) {
+    console.log(`   ${large.toLocaleString("en")} against ${small.toLocaleString("en")} scores, same windows:`);
+    for (const count of COUNTS) {
+      const [a, b] = [results.find((r) => r.n === small && r.count === count), results.find((r) => r.n === large && r.count === count)];
+      if (!a || !b) continue;
+      console.log(
+        `     ${String(count).padStart(2)} window(s): row p95 ${(b.p95 / a.p95).toFixed(2)}x, CPU per entry per window ${(b.cpu / a.cpu).toFixed(2)}x, ` +
+          `memory per kept score ${(((b.rss - a.rss) * 1048576) / (large - small)).toFixed(0)} bytes (RSS ${a.rss.toFixed(0)} -> ${b.rss.toFixed(0)} MiB)`,
+      );
+    }
   }
 } finally {
   db.close();

@@ -136,8 +136,10 @@ try {
       const seen = new Set(store.getState().gameScores[game].map((s) => s.snowflake));
       store.subscribe((s) => {
         const list = s.gameScores[game];
-        if (!list || list === window.__bench.lastList) return;
-        window.__bench.lastList = list;
+        // The list changes in place; its version says when.
+        const version = s.gameVersions[game];
+        if (!list || version === window.__bench.lastVersion) return;
+        window.__bench.lastVersion = version;
         // New rows are appended: look at the tail only.
         for (let k = list.length - 1; k >= 0 && !seen.has(list[k].snowflake); k--) {
           seen.add(list[k].snowflake);
