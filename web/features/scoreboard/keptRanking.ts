@@ -22,6 +22,37 @@ function timeValue(text: string | null | undefined): number {
   return Date.parse(m ? `${m[1]}T${m[2]}Z` : text);
 }
 
+const DAYS_IN_MONTH = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
+function digits(text: string, at: number, count: number): number {
+  let value = 0;
+  for (let i = at; i < at + count; i++) {
+    const digit = text.charCodeAt(i) - 48;
+    if (digit < 0 || digit > 9) return -1;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+/**
+ * timeValue, read straight from the digits when the text is SQLite's "YYYY-MM-DD HH:MM:SS" of a
+ * date every engine reads alike: a list's rows mostly are, and working a list out again reads the
+ * time of each row of a shown unit. Anything else goes to timeValue itself.
+ */
+export function rowTime(text: string | null | undefined): number {
+  if (typeof text === "string" && text.length === 19 && text[4] === "-" && text[7] === "-" && text[10] === " " && text[13] === ":" && text[16] === ":") {
+    const [year, month, day] = [digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2)];
+    const [hours, minutes, seconds] = [digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2)];
+    const leap = year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0);
+    const days = month === 2 && leap ? 29 : DAYS_IN_MONTH[month - 1];
+    // Years below 1000 and hour 24 are read differently by different engines: left to them.
+    if (year >= 1000 && month >= 1 && month <= 12 && day >= 1 && day <= days && hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59 && seconds >= 0 && seconds <= 59) {
+      return Date.UTC(year, month - 1, day, hours, minutes, seconds);
+    }
+  }
+  return timeValue(text);
+}
+
 /** A player's best score of the sort unit; `pos` is the row's place in the list's order. */
 interface Best {
   player: string;
@@ -146,7 +177,11 @@ export class KeptRanking {
         const datum = asNumber(s.datum);
         const held = this.bests.get(s.player);
         if (held === undefined) this.bests.set(s.player, { player: s.player, datum, pos: i, id: s.id });
-        else if (this.better(datum, held.datum)) Object.assign(held, { datum, pos: i, id: s.id });
+        else if (this.better(datum, held.datum)) {
+          held.datum = datum;
+          held.pos = i;
+          held.id = s.id;
+        }
       }
       this.note(s);
     }
@@ -164,7 +199,9 @@ export class KeptRanking {
       this.place(best);
     } else if (this.better(datum, held.datum)) {
       this.order.splice(this.placeOf(held), 1);
-      Object.assign(held, { datum, pos, id: s.id });
+      held.datum = datum;
+      held.pos = pos;
+      held.id = s.id;
       this.place(held);
     }
   }
@@ -195,11 +232,15 @@ export class KeptRanking {
   private note(s: Score): void {
     const byPlayer = this.latest.get(unitKey(s));
     if (!byPlayer) return;
-    const parsed = timeValue(s.created_at);
+    const parsed = rowTime(s.created_at);
     const t = Number.isNaN(parsed) ? -Infinity : parsed;
     const held = byPlayer.get(s.player);
     if (held === undefined) byPlayer.set(s.player, { t, datum: asNumber(s.datum), id: s.id });
-    else if (t > held.t) Object.assign(held, { t, datum: asNumber(s.datum), id: s.id });
+    else if (t > held.t) {
+      held.t = t;
+      held.datum = asNumber(s.datum);
+      held.id = s.id;
+    }
   }
 }
 

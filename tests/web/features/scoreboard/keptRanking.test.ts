@@ -4,7 +4,7 @@
 import { describe, expect, test } from "vitest";
 import { appendRows, dropLast, removeWhere } from "../../../../web/data/stores/scoreListChanges";
 import type { GameDisplay, GameUnit, Score } from "../../../../web/data";
-import { KeptRanking, rankingPlan, sharedRanking } from "../../../../web/features/scoreboard/keptRanking";
+import { KeptRanking, rankingPlan, rowTime, sharedRanking } from "../../../../web/features/scoreboard/keptRanking";
 import { buildDisplayRows } from "../../../../web/features/scoreboard/ranking";
 
 function random(seed: number) {
@@ -31,10 +31,12 @@ const UNIT_IDS = [101, 102, 103, 104];
 const DATA: unknown[] = [0, 1, 5, 5, 10, 10, 50, -3, 1e9, "7", "x", null, Number.NaN, -0, Infinity];
 // Creation times: SQLite's form (often the same second), ISO forms, none, text no date reads.
 const sqlTime = (s: number) => new Date(Date.UTC(2025, 0, 1) + s * 1000).toISOString().slice(0, 19).replace("T", " ");
+// SQLite's form of dates that engines read apart (no such day, hour 24, a year below 1000), and leap days.
+const ODD_SQL_TIMES = ["2025-02-30 10:00:00", "2025-01-01 24:00:00", "0999-12-31 23:59:59", "2024-02-29 12:00:00", "1900-02-29 12:00:00", "2025-13-01 00:00:00"];
 function createdAt(rnd: Rnd, clock: number): string | null {
   const r = rnd.below(20);
   if (r === 0) return null;
-  if (r === 1) return "not a time";
+  if (r === 1) return rnd.chance(0.3) ? "not a time" : rnd.pick(ODD_SQL_TIMES);
   if (r === 2) return new Date(Date.UTC(2025, 0, 1) + clock * 1000).toISOString();
   // Mostly forward, sometimes back: list order and creation time need not agree.
   return sqlTime(r === 3 ? clock - rnd.below(50) : clock);
@@ -206,5 +208,20 @@ describe("what the kept ranking works out again", () => {
     expect(sharedRanking("shared", a)).not.toBe(sharedRanking("other", a));
     expect(sharedRanking("shared", rankingPlan(UNITS, { direction: "ascending" })!)).not.toBe(sharedRanking("shared", a));
     expect(rankingPlan([], {})).toBeUndefined();
+  });
+});
+
+describe("row times read from their digits", () => {
+  // What the table reads them as: SQLite's form as UTC, anything else as the engine's Date.parse does.
+  const asTable = (text: string) => Date.parse(/^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/.test(text) ? `${text.replace(" ", "T")}Z` : text);
+  test.each([...ODD_SQL_TIMES, "2025-03-01 10:00:00", "2000-02-29 00:00:00", "2025-1-01 00:00:00", "2025-01-01T00:00:00Z", "2025-01-01 00:00:60", "abcd-01-01 00:00:00"])("%s", (text) => {
+    expect(rowTime(text)).toBe(asTable(text));
+  });
+  test("every second of a span of years", () => {
+    const rnd = random(99);
+    for (let i = 0; i < 20000; i++) {
+      const text = sqlTime(rnd.below(400 * 366 * 86400) - 200 * 366 * 86400);
+      expect(rowTime(text), text).toBe(asTable(text));
+    }
   });
 });
