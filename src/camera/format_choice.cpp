@@ -1,8 +1,6 @@
 #include "camera/format_choice.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <system_error>
 
 namespace camera {
 
@@ -25,10 +23,6 @@ int compare_rates(FrameRate a, FrameRate b) {
   const std::uint64_t bn = b.denominator ? b.numerator : 0, bd = b.denominator ? b.denominator : 1;
   const std::uint64_t l = an * bd, r = bn * ad;
   return l < r ? -1 : (l > r ? 1 : 0);
-}
-
-std::string os_error_text(int code) {
-  return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
 }
 
 const FormatRequest& rgb_frame_formats() {

@@ -15,6 +15,7 @@
 
 #include "camera/format_choice.hpp"
 #include "image/jpeg.hpp"
+#include "os/error_text.hpp"
 
 namespace camera::fake {
 namespace {
@@ -276,7 +277,7 @@ Enumeration FakeBackend::enumerate() {
   Enumeration out;
   for (const auto& d : s.devices) {
     if (d.open_errno) {
-      out.skipped.push_back({d.node, os_error_text(d.open_errno), d.open_errno == EACCES || d.open_errno == EPERM});
+      out.skipped.push_back({d.node, os::error_text(d.open_errno), d.open_errno == EACCES || d.open_errno == EPERM});
     }
   }
   const auto devices = openable(s.devices);
@@ -301,7 +302,7 @@ std::unique_ptr<Device> FakeBackend::open(std::uint32_t index, const FormatReque
 
   std::lock_guard lock(state_->mutex);
   if (dev.exclusive && state_->open_by_device[index] > 0) {
-    throw CameraError(os_error_text(16), true);
+    throw CameraError(os::error_text(EBUSY), true);
   }
   state_->open_by_device[index]++;
   state_->counts.opens++;
