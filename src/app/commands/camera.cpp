@@ -25,18 +25,8 @@ namespace {
 constexpr std::string_view busy_text =
     "Camera busy! Make sure no other Plexadrome instances or camera apps are running.";
 
-bool has_control(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) return true;
-  }
-  return false;
-}
-
-// Ids and stream ids come from the page: one holding control characters is written quoted so
-// that it cannot break or forge log lines.
-void log_text(std::string_view what, const std::string& text) {
-  out_line(std::string(what) + (has_control(text) ? app::quoted(text) : text));
-}
+// Ids and stream ids come from the page.
+void log_text(std::string_view what, const std::string& text) { out_line(std::string(what) + log_safe(text)); }
 
 std::uint32_t require_camera(const std::string& camera_id) {
   const auto index = camera_index_from_id(camera_id);

@@ -28,23 +28,8 @@ namespace fs = std::filesystem;
 namespace app {
 namespace {
 
-bool has_control(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7f) return true;
-    // A C1 control (U+0080 to U+009F); U+0085 ends a line for some readers.
-    if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f &&
-        static_cast<unsigned char>(text[i + 1]) >= 0x80)
-      return true;
-  }
-  return false;
-}
-
-// The start line repeats the name as given; one holding control characters is written in its
-// quoted form so that a page cannot break or forge log lines with it.
-void log_start(const char* what, const std::string& name) {
-  out_line(what + (has_control(name) ? app::quoted(name) : name));
-}
+// The start line repeats the name as the page gave it.
+void log_start(const char* what, const std::string& name) { out_line(what + log_safe(name)); }
 
 std::string os_error(int code) {
   return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
