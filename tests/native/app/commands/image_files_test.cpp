@@ -61,9 +61,7 @@ class ImageCommands : public ::testing::Test {
     return names;
   }
 
-  static std::string direct(std::function<std::string()> read) { return read(); }
-
-  std::string data_url(const std::string& name) { return images::data_url(data_, name, direct); }
+  std::string data_url(const std::string& name) { return images::data_url(data_, name); }
 
   fs::path root_;
   std::optional<fs::path> data_;
@@ -124,7 +122,7 @@ TEST_F(ImageCommands, EveryCommandRefusesAnInvalidNameBeforeAnythingElse) {
       EXPECT_EQ(error_of([&] { images::save(dir, c.name, "Zm9v"); }), c.text) << c.name;
       EXPECT_EQ(error_of([&] { images::remove(dir, c.name); }), c.text) << c.name;
       EXPECT_EQ(error_of([&] { images::path(dir, c.name); }), c.text) << c.name;
-      EXPECT_EQ(error_of([&] { images::data_url(dir, c.name, direct); }), c.text) << c.name;
+      EXPECT_EQ(error_of([&] { images::data_url(dir, c.name); }), c.text) << c.name;
     }
   }
   EXPECT_FALSE(fs::exists(data_->parent_path() / "kordo"));
@@ -143,7 +141,7 @@ TEST_F(ImageCommands, NoDataFolder) {
   EXPECT_EQ(error_of([&] { images::save(none, "a.png", "Zm9v"); }), text);
   EXPECT_EQ(error_of([&] { images::remove(none, "a.png"); }), text);
   EXPECT_EQ(error_of([&] { images::path(none, "a.png"); }), text);
-  EXPECT_EQ(error_of([&] { images::data_url(none, "a.png", direct); }), text);
+  EXPECT_EQ(error_of([&] { images::data_url(none, "a.png"); }), text);
 }
 
 TEST(ImageMime, ByExtension) {
@@ -340,7 +338,7 @@ TEST_F(ImageCommands, DataOfAMissingFile) {
 
 TEST_F(ImageCommands, NotFoundPathIsQuoted) {
   const std::optional<fs::path> odd = root_ / "a\"b\\c";
-  EXPECT_EQ(error_of([&] { images::data_url(odd, "x.png", direct); }),
+  EXPECT_EQ(error_of([&] { images::data_url(odd, "x.png"); }),
             "Image file not found: \"" + root_.string() + "/a\\\"b\\\\c/images/x.png\"");
 }
 
@@ -401,18 +399,6 @@ TEST_F(ImageCommands, DataOfAnUnreadableFile) {
   write_file(images() / "locked.png", "abc");
   fs::permissions(images() / "locked.png", fs::perms::none);
   EXPECT_EQ(error_of([&] { data_url("locked.png"); }), "Failed to read image file: Permission denied (os error 13)");
-}
-
-TEST_F(ImageCommands, DataReadThatNeverCompletes) {
-  write_file(images() / "a.png", "abc");
-  const images::BlockingRunner lost = [](std::function<std::string()>) -> std::string {
-    throw std::future_error(std::future_errc::broken_promise);
-  };
-  std::string out = stdout_of([&] {
-    EXPECT_EQ(error_of([&] { images::data_url(data_, "a.png", lost); }),
-              "Failed to read image file: background task failed");
-  });
-  EXPECT_EQ(out, "Getting background image data for: a.png\n");
 }
 
 TEST_F(ImageCommands, SavedPicturesReadBackAsTheSameBytes) {
