@@ -22,7 +22,7 @@ shell::OperationTable sql_operations(const std::shared_ptr<SqlService>& service)
   // A select's rows are written as text straight from the statement: a list of 100,000 rows
   // would otherwise be built as one value per cell first.
   table.push_back({"select", {}, shell::RunsOn::worker, [service](shell::CommandRequest& r) {
-                     return service->call_text("select", r.payload, r.app->app_data_dir());
+                     return service->select_text(r.payload);
                    }});
   return table;
 }
