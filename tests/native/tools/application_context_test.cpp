@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "shell/capability.hpp"
 #include "shell/context.hpp"
 
 namespace fs = std::filesystem;
