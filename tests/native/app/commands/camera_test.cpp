@@ -17,6 +17,7 @@
 #include "app/commands/image_files.hpp"
 #include "camera/cameras.hpp"
 #include "camera/fake/fake_camera.hpp"
+#include "camera/fake/pattern.hpp"
 #include "fake_app.hpp"
 #include "image/jpeg.hpp"
 #include "shell/operation.hpp"
