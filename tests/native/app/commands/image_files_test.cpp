@@ -84,6 +84,16 @@ std::string stdout_of(F&& f) {
   return testing::internal::GetCapturedStdout();
 }
 
+// Permission bits that refuse: root passes through them, so as root these run in an entry of
+// their own as an unprivileged user (plexadrome_unprivileged_tests in tests/native).
+class PermissionDenied : public ImageCommands {
+ protected:
+  void SetUp() override {
+    if (geteuid() == 0) GTEST_SKIP() << "root passes through permission bits; the unprivileged entry runs this";
+    ImageCommands::SetUp();
+  }
+};
+
 using fakes::FakeApp;
 
 }  // namespace
@@ -225,8 +235,7 @@ TEST_F(ImageCommands, SaveOverAFolderOfThatNameFailsAndKeepsIt) {
   EXPECT_EQ(listing(), std::vector<std::string>{"a.png"});
 }
 
-TEST_F(ImageCommands, SaveIntoAReadOnlyFolder) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
+TEST_F(PermissionDenied, SaveIntoAReadOnlyFolder) {
   fs::create_directories(images());
   fs::permissions(images(), fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(error_of([&] { images::save(data_, "a.png", "Zm9v"); }),
@@ -294,8 +303,7 @@ TEST_F(ImageCommands, DeleteOfASymlinkRemovesOnlyTheLink) {
   EXPECT_EQ(read_file(root_ / "outside.png"), "keep me");
 }
 
-TEST_F(ImageCommands, DeleteInAReadOnlyFolderIsAnError) {
-  if (geteuid() == 0) GTEST_SKIP() << "root removes through permission bits";
+TEST_F(PermissionDenied, DeleteInAReadOnlyFolderIsAnError) {
   images::save(data_, "a.png", "Zm9v");
   fs::permissions(images(), fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(error_of([&] { images::remove(data_, "a.png"); }),
@@ -394,8 +402,7 @@ TEST_F(ImageCommands, TheFirstSaveInAFolderRemovesWhatKilledSavesLeft) {
   EXPECT_TRUE(fs::exists(images() / later));
 }
 
-TEST_F(ImageCommands, DataOfAnUnreadableFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads through permission bits";
+TEST_F(PermissionDenied, DataOfAnUnreadableFile) {
   write_file(images() / "locked.png", "abc");
   fs::permissions(images() / "locked.png", fs::perms::none);
   EXPECT_EQ(error_of([&] { data_url("locked.png"); }), "Failed to read image file: Permission denied (os error 13)");
