@@ -5,9 +5,9 @@
 namespace camera {
 
 const FormatRequest& rgb_frame_formats() {
-  static const FormatRequest request{
+  static const FormatRequest kRequest{
       {PixelFormat::mjpeg, PixelFormat::yuyv, PixelFormat::nv12, PixelFormat::rgb, PixelFormat::bgr}};
-  return request;
+  return kRequest;
 }
 
 std::optional<std::size_t> choose_format(const std::vector<Format>& offers, const FormatRequest& request) {

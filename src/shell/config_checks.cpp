@@ -43,9 +43,9 @@ std::string checked_label_pattern(std::string_view pattern) {
 }
 
 std::string checked_dev_url(std::string_view url) {
-  constexpr std::string_view scheme = "http://";
-  if (url.substr(0, scheme.size()) != scheme) malformed("invalid development address", url);
-  std::string_view rest = url.substr(scheme.size());
+  constexpr std::string_view kScheme = "http://";
+  if (url.substr(0, kScheme.size()) != kScheme) malformed("invalid development address", url);
+  std::string_view rest = url.substr(kScheme.size());
   auto slash = rest.find('/');
   std::string_view authority = rest.substr(0, slash);
   auto colon = authority.rfind(':');

@@ -54,9 +54,9 @@ class SqlPlugin final : public shell::TablePlugin {
     }
     // A task dropped unrun (runtime shut down) still answers, so the page always gets exactly
     // one answer.
-    static const shell::RunnerTexts texts("unexpected failure in the SQL plugin",
-                                          "could not start the SQL operation: ", "the SQL operation was cancelled");
-    shell::run_operation_on(*threads_, entry, std::move(req), texts);
+    static const shell::RunnerTexts kTexts("unexpected failure in the SQL plugin",
+                                           "could not start the SQL operation: ", "the SQL operation was cancelled");
+    shell::run_operation_on(*threads_, entry, std::move(req), kTexts);
   }
 
  private:

@@ -34,7 +34,7 @@ struct FakeBackend::State {
 
 namespace {
 
-constexpr std::uint64_t frame_slots = 4;
+constexpr std::uint64_t kFrameSlots = 4;
 
 class FakeDevice final : public Device {
  public:
@@ -113,14 +113,14 @@ class FakeDevice final : public Device {
 
   std::vector<std::uint8_t> frame_bytes(std::uint64_t n, bool dark) {
     const auto key =
-        std::make_tuple(static_cast<int>(format_.pixel), format_.width, format_.height, n % frame_slots, dark);
+        std::make_tuple(static_cast<int>(format_.pixel), format_.width, format_.height, n % kFrameSlots, dark);
     {
       std::lock_guard lock(state_->mutex);
       if (auto it = state_->frames.find(key); it != state_->frames.end()) return it->second;
     }
-    auto bytes = encode_frame(pattern(format_.width, format_.height, n % frame_slots, dark), format_.pixel);
+    auto bytes = encode_frame(pattern(format_.width, format_.height, n % kFrameSlots, dark), format_.pixel);
     std::lock_guard lock(state_->mutex);
-    if (state_->frames.size() >= 8 * frame_slots) state_->frames.clear();
+    if (state_->frames.size() >= 8 * kFrameSlots) state_->frames.clear();
     state_->frames.emplace(key, bytes);
     return bytes;
   }
@@ -179,7 +179,7 @@ std::unique_ptr<Device> FakeBackend::open(std::uint32_t index, const FormatReque
   std::this_thread::sleep_for(dev.delay.open);
   if (dev.fail.open) throw CameraError(*dev.fail.open);
   const auto chosen = choose_format(dev.formats, request);
-  if (!chosen) throw CameraError(no_usable_format_text);
+  if (!chosen) throw CameraError(kNoUsableFormatText);
   const Format format = dev.formats[*chosen];
 
   std::lock_guard lock(state_->mutex);

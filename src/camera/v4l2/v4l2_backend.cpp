@@ -23,7 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t buffer_count = 4;
+constexpr std::uint32_t kBufferCount = 4;
 
 CameraError os_failure(const char* what, int code) {
   return CameraError(std::string(what) + ": " + os::error_text(code), code == EBUSY);
@@ -78,17 +78,17 @@ std::vector<FrameRate> rates_of(Sys& sys, int fd, std::uint32_t fourcc, std::uin
 using Size = std::pair<std::uint32_t, std::uint32_t>;
 
 // The sizes a stepwise or continuous range stands for: its smallest and largest, and the
-// usual camera sizes that lie on its steps between them. A camera that streams its largest
+// kUsualSizes camera sizes that lie on its steps between them. A camera that streams its largest
 // size slowly often streams a smaller one at full rate, so the largest alone is not enough.
 std::vector<Size> sizes_in(const v4l2_frmsize_stepwise& range) {
-  static constexpr Size usual[] = {{160, 120},   {320, 240},   {352, 288},   {640, 360},   {640, 480},
-                                   {800, 600},   {960, 540},   {1024, 768},  {1280, 720},  {1280, 960},
-                                   {1280, 1024}, {1600, 1200}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+  static constexpr Size kUsualSizes[] = {{160, 120},   {320, 240},   {352, 288},   {640, 360},   {640, 480},
+                                         {800, 600},   {960, 540},   {1024, 768},  {1280, 720},  {1280, 960},
+                                         {1280, 1024}, {1600, 1200}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
   const auto on_step = [](std::uint32_t v, std::uint32_t min, std::uint32_t max, std::uint32_t step) {
     return v >= min && v <= max && (step == 0 || (v - min) % step == 0);
   };
   std::vector<Size> out{{range.min_width, range.min_height}};
-  for (const auto& [w, h] : usual) {
+  for (const auto& [w, h] : kUsualSizes) {
     if (on_step(w, range.min_width, range.max_width, range.step_width) &&
         on_step(h, range.min_height, range.max_height, range.step_height)) {
       out.emplace_back(w, h);
@@ -181,7 +181,7 @@ class V4l2Device final : public Device {
     if (streaming_) return;
     set_format();
     v4l2_requestbuffers req{};
-    req.count = buffer_count;
+    req.count = kBufferCount;
     req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     req.memory = V4L2_MEMORY_MMAP;
     if (sys_->ioctl(fd_.get(), VIDIOC_REQBUFS, &req) < 0) throw os_failure("cannot get frame buffers", errno);
@@ -350,7 +350,7 @@ class V4l2Backend final : public Backend {
     std::vector<Format> formats;
     for (const auto& o : offers) formats.push_back(o.format);
     const auto chosen = choose_format(formats, request);
-    if (!chosen) throw CameraError(no_usable_format_text);
+    if (!chosen) throw CameraError(kNoUsableFormatText);
     const Offer& offer = offers[*chosen];
 
     return std::make_unique<V4l2Device>(sys_, std::move(fd), offer.format, offer.fourcc);
