@@ -3,8 +3,10 @@
 // program says so, once, and answers the slow way. scripts/install_check.sh installs the
 // programs and names them: PLEXADROME_INSTALLED (programs with their module, separated by ":")
 // and PLEXADROME_INSTALLED_BARE (one whose module was removed).
+/* global window -- the functions given to execAsync run in the page */
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import process from "node:process";
 import { startApp } from "../e2e/harness.mjs";
 
 const installed = (process.env.PLEXADROME_INSTALLED ?? "").split(":").filter(Boolean);
