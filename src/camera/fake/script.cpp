@@ -8,6 +8,7 @@ namespace camera::fake {
 namespace {
 
 using Json = nlohmann::json;
+using std::chrono::milliseconds;
 
 PixelFormat pixel_by_name(const std::string& name) {
   if (name == "MJPEG") return PixelFormat::mjpeg;

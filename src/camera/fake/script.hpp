@@ -28,14 +28,11 @@
 //     "countsFile": "/tmp/counts.json"           // {"opens", "closes", "reads", "open"} after each change
 //   }
 //
-// Pixel names: MJPEG, YUYV, NV12, RAWRGB, RAWBGR, GRAY, H264 (any other name is a format that
-// cannot be converted).
+// Pixel names: MJPEG, YUYV, NV12, RAWRGB, RAWBGR, GRAY, H264.
 namespace camera::fake {
 
-using std::chrono::milliseconds;
-
 struct Steps {
-  milliseconds open{0}, start{0}, read{0}, stop{0};
+  std::chrono::milliseconds open{0}, start{0}, read{0}, stop{0};
 };
 
 struct Failures {
@@ -49,7 +46,7 @@ struct DeviceScript {
   Steps delay;
   Failures fail;
   bool corrupt = false;
-  milliseconds dark{0};
+  std::chrono::milliseconds dark{0};
   std::uint64_t damage_every = 0;
   int open_errno = 0;
   std::string node;
