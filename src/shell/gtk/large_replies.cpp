@@ -2,6 +2,7 @@
 
 #include <gio/gunixfdlist.h>
 
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -47,11 +48,17 @@ void on_handed_over(GObject* view, GAsyncResult* result, gpointer data) {
 std::optional<std::filesystem::path> web_process_module_folder() {
   std::error_code ec;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
   const auto dir = program.parent_path();
-  for (const auto& folder : {dir / "web-extensions", dir.parent_path() / "lib" / "plexadrome" / "web-extensions"}) {
-    if (std::filesystem::is_regular_file(folder / kModuleFile, ec)) return folder;
+  const std::filesystem::path folders[] = {dir / "web-extensions",
+                                           (dir / PLEXADROME_MODULE_DIR_FROM_PROGRAM).lexically_normal()};
+  if (!ec) {
+    for (const auto& folder : folders) {
+      if (std::filesystem::is_regular_file(folder / kModuleFile, ec)) return folder;
+    }
   }
+  // Every large answer then takes the slow way: say so once, or the cost goes unexplained.
+  std::fprintf(stderr, "plexadrome: no web process module %s in %s or %s; large answers take the slow way\n",
+               kModuleFile, folders[0].c_str(), folders[1].c_str());
   return std::nullopt;
 }
 

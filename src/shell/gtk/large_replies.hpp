@@ -33,7 +33,8 @@ class WeakView {
 };
 
 // The folder of the web process module that takes shared answers: beside the program in the
-// build tree, or where it is installed. Nothing when neither holds it.
+// build tree, or where it is installed. Nothing when neither holds it, which it says on
+// standard error; called once, at start.
 std::optional<std::filesystem::path> web_process_module_folder();
 
 // Hands answers to pages. Main thread only, apart from may_share.
