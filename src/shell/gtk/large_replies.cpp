@@ -7,12 +7,14 @@
 #include <utility>
 
 #include "shell/gtk/large_reply_message.hpp"
+#include "shell/ipc.hpp"
 
 namespace shell::gtk {
 
 namespace {
 
 constexpr const char* kModuleFile = "libplexadrome_web_process.so";
+constexpr const char* kPageGone = "the page that made this call is gone";
 
 void return_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
   const auto value = adopt(jsc_value_new_string(context, text.c_str()));
@@ -63,7 +65,11 @@ std::optional<std::filesystem::path> web_process_module_folder() {
 }
 
 void LargeReplies::answer(WebKitWebView* view, ReplyRef reply, ContextRef context, Answer answer) {
-  if (!answer.shared() || !view) {
+  if (!view) {
+    return_text(reply.get(), context.get(), error_envelope(kPageGone));
+    return;
+  }
+  if (!answer.shared()) {
     return_text(reply.get(), context.get(), std::move(answer).text());
     return;
   }
