@@ -8,6 +8,8 @@ PKGS=(build-essential cmake pkg-config git
       libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
       libsqlite3-dev libbrotli-dev libssl-dev nlohmann-json3-dev libasio-dev libicu-dev
       libgtest-dev googletest libjpeg62-turbo-dev linux-libc-dev clang-format clang-tidy
+      # openssl: the script hashes of the asset table checked against another implementation
+      openssl
       # the sanitized tests and the fuzz targets: clang, its sanitizer and libFuzzer runtimes, and
       # llvm-symbolizer for readable reports
       clang libclang-rt-dev llvm

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: native (GoogleTest under CTest, format and clang-tidy
 # checks; the same tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and each
-# fuzz target for a fixed time), front-end (type check, ESLint, Vitest) and end to end (the real
-# app under Xvfb, driven by WebKitWebDriver).
+# fuzz target for a fixed time), front-end (type check, ESLint, Vitest), end to end (the real
+# app under Xvfb, driven by WebKitWebDriver) and the installed program (scripts/install_check.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -35,5 +35,8 @@ npx vitest run || status=1
 echo "== end-to-end tests"
 export PLEXADROME_BIN="$PWD/build/plexadrome"
 xvfb-run -a -s "-screen 0 1280x1024x24" node --test --test-concurrency=1 tests/e2e/ || status=1
+
+echo "== install check: the installed program finds its web process module"
+bash scripts/install_check.sh || status=1
 
 exit $status

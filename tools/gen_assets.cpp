@@ -95,8 +95,14 @@ T value_or(const json& j, const char* key, T fallback) {
   return j.contains(key) ? j[key].get<T>() : fallback;
 }
 
-// Decodes a PNG into 8-bit RGBA rows, top to bottom, without row padding.
-std::vector<std::uint8_t> decode_rgba(const fs::path& png, int& width, int& height) {
+// A PNG as 8-bit RGBA rows, top to bottom, without row padding.
+struct IconPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+IconPixels decode_rgba(const fs::path& png) {
   GError* err = nullptr;
   GdkPixbuf* pb = gdk_pixbuf_new_from_file(png.c_str(), &err);
   if (!pb) {
@@ -106,25 +112,28 @@ std::vector<std::uint8_t> decode_rgba(const fs::path& png, int& width, int& heig
   }
   GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(pb) ? g_object_ref(pb) : gdk_pixbuf_add_alpha(pb, FALSE, 0, 0, 0);
   g_object_unref(pb);
-  width = gdk_pixbuf_get_width(rgba);
-  height = gdk_pixbuf_get_height(rgba);
+  IconPixels out;
+  out.width = gdk_pixbuf_get_width(rgba);
+  out.height = gdk_pixbuf_get_height(rgba);
   int stride = gdk_pixbuf_get_rowstride(rgba);
   const guint8* px = gdk_pixbuf_read_pixels(rgba);
-  std::vector<std::uint8_t> out;
-  out.reserve(static_cast<std::size_t>(width) * height * 4);
-  for (int y = 0; y < height; ++y)
-    out.insert(out.end(), px + static_cast<std::size_t>(y) * stride,
-               px + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(width) * 4);
+  out.rgba.reserve(static_cast<std::size_t>(out.width) * out.height * 4);
+  for (int y = 0; y < out.height; ++y)
+    out.rgba.insert(out.rgba.end(), px + static_cast<std::size_t>(y) * stride,
+                    px + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(out.width) * 4);
   g_object_unref(rgba);
   return out;
 }
 
-struct Stream {
-  std::string compressed;
+// The front-end folder as the table holds it: entries by key, each naming its stream.
+struct Assets {
+  std::vector<std::pair<std::string, std::uint32_t>> entries;  // ordered by key
+  std::vector<std::string> streams;                            // Brotli, one per distinct content
+  std::vector<std::string> script_hashes;                      // one per script module, by key
+  std::size_t plain_total = 0;
 };
 
-void run(const fs::path& dist, const fs::path& app_json, const fs::path& icons, const fs::path& out_path) {
-  // ---- assets ----
+Assets read_assets(const fs::path& dist) {
   if (!fs::is_directory(dist)) throw std::runtime_error("front-end folder not found: " + dist.string());
   std::map<std::string, fs::path> files;  // key -> file, ordered by key
   for (const auto& e : fs::recursive_directory_iterator(dist)) {
@@ -133,27 +142,24 @@ void run(const fs::path& dist, const fs::path& app_json, const fs::path& icons, 
   }
   // An empty folder means the front-end build did not run; a program without pages is no use.
   if (files.empty()) throw std::runtime_error("front-end folder is empty: " + dist.string());
-  std::vector<std::string> streams;
+  Assets out;
   std::map<std::string, std::uint32_t> by_content;  // identical files share one stream
-  std::vector<std::pair<std::string, std::uint32_t>> entries;
-  std::vector<std::string> hashes;
-  std::size_t plain_total = 0;
   for (const auto& [key, path] : files) {
     std::string bytes = read_file(path);
-    plain_total += bytes.size();
-    auto [it, fresh] = by_content.emplace(bytes, static_cast<std::uint32_t>(streams.size()));
-    if (fresh) streams.push_back(brotli(bytes));
-    entries.emplace_back(key, it->second);
-    if (key.size() >= 3 && key.compare(key.size() - 3, 3, ".js") == 0) hashes.push_back(script_hash(bytes));
+    out.plain_total += bytes.size();
+    auto [it, fresh] = by_content.emplace(bytes, static_cast<std::uint32_t>(out.streams.size()));
+    if (fresh) out.streams.push_back(brotli(bytes));
+    out.entries.emplace_back(key, it->second);
+    if (key.size() >= 3 && key.compare(key.size() - 3, 3, ".js") == 0) out.script_hashes.push_back(script_hash(bytes));
   }
+  return out;
+}
 
-  // ---- configuration ----
-  json cfg = json::parse(read_file(app_json));
-  const json& app = cfg.at("app");
-  const json& bundle = cfg.at("bundle");
-  const json& pkg = cfg.at("package");
+// Operation -> the window patterns granted it, from the local capabilities; sorted by operation.
+using Grants = std::map<std::string, std::vector<std::string>>;
 
-  std::map<std::string, std::vector<std::string>> grants;
+Grants read_grants(const json& app) {
+  Grants grants;
   for (const auto& cap : app.at("security").at("capabilities")) {
     if (!value_or(cap, "local", true)) continue;  // remote capabilities grant nothing here
     auto windows = cap.at("windows").get<std::vector<std::string>>();
@@ -164,88 +170,70 @@ void run(const fs::path& dist, const fs::path& app_json, const fs::path& icons, 
         if (std::find(row.begin(), row.end(), w) == row.end()) row.push_back(w);
     }
   }
+  if (grants.empty()) throw std::runtime_error("app.json grants no operation");
+  return grants;
+}
 
-  int iw = 0, ih = 0;
-  fs::path icon_file = icons / fs::path(str(bundle, "defaultWindowIcon")).filename();
-  std::vector<std::uint8_t> icon = decode_rgba(icon_file, iw, ih);
-
-  // ---- emit ----
-  std::ostringstream o;
-  o << "// Generated by gen_assets from the front-end build, app.json and the icons. Do not edit.\n"
-    << "#include <iterator>\n#include <string>\n#include <string_view>\n\n"
-    << "#include \"shell/context.hpp\"\n\n"
-    << "using namespace std::string_view_literals;\n\n"
-    << "namespace shell {\nnamespace {\n\n";
-  o << "// " << entries.size() << " files, " << plain_total << " bytes plain, " << streams.size() << " streams\n";
+void emit_tables(std::ostream& o, const Assets& assets, const IconPixels& icon) {
+  o << "// " << assets.entries.size() << " files, " << assets.plain_total << " bytes plain, " << assets.streams.size()
+    << " streams\n";
   o << "const std::string_view kStreams[] = {\n";
-  for (std::size_t i = 0; i < streams.size(); ++i) o << "  /* " << i << " */ " << literal(streams[i], 96) << "sv,\n";
+  for (std::size_t i = 0; i < assets.streams.size(); ++i)
+    o << "  /* " << i << " */ " << literal(assets.streams[i], 96) << "sv,\n";
   o << "};\n\n";
   o << "const AssetEntry kEntries[] = {\n";
-  for (const auto& [key, s] : entries) o << "  {" << literal(key) << "sv, " << s << "},\n";
+  for (const auto& [key, s] : assets.entries) o << "  {" << literal(key) << "sv, " << s << "},\n";
   o << "};\n\n";
 
   o << "const std::uint8_t kDefaultIcon[] = {";
-  for (std::size_t i = 0; i < icon.size(); ++i) o << (i % 16 ? " " : "\n  ") << int(icon[i]) << ",";
+  for (std::size_t i = 0; i < icon.rgba.size(); ++i) o << (i % 16 ? " " : "\n  ") << int(icon.rgba[i]) << ",";
   o << "\n};\n\n";
+}
 
-  o << "}  // namespace\n\n";
+const char* flag(const json& j, const char* key, bool fallback) {
+  return value_or(j, key, fallback) ? "true" : "false";
+}
 
-  o << "ApplicationContext build_application_context() {\n"
-    << "  static const AssetTable table(kEntries, std::size(kEntries), kStreams, std::size(kStreams));\n"
-    << "  ApplicationContext c;\n"
-    << "  c.product_name = " << literal(str(cfg, "productName")) << ";\n"
-    << "  c.version = checked_version(" << literal(str(cfg, "version")) << ");\n"
-    << "  c.identifier = " << literal(str(cfg, "identifier")) << ";\n";
-  for (const auto& w : app.at("windows")) {
-    o << "  {\n    WindowConfig w;\n"
-      << "    w.label = " << literal(str(w, "label")) << ";\n"
-      << "    w.url = " << literal(value_or<std::string>(w, "url", "index.html")) << ";\n"
-      << "    w.title = " << literal(value_or<std::string>(w, "title", "")) << ";\n"
-      << "    w.width = " << json(value_or(w, "width", 800.0)).dump() << ";\n"
-      << "    w.height = " << json(value_or(w, "height", 600.0)).dump() << ";\n"
-      << "    w.create = " << (value_or(w, "create", true) ? "true" : "false") << ";\n"
-      << "    w.devtools = " << (value_or(w, "devtools", false) ? "true" : "false") << ";\n"
-      << "    w.resizable = " << (value_or(w, "resizable", true) ? "true" : "false") << ";\n"
-      << "    w.fullscreen = " << (value_or(w, "fullscreen", false) ? "true" : "false") << ";\n"
-      << "    w.focused = " << (value_or(w, "focus", true) ? "true" : "false") << ";\n"
-      << "    w.visible = " << (value_or(w, "visible", true) ? "true" : "false") << ";\n"
-      << "    w.decorations = " << (value_or(w, "decorations", true) ? "true" : "false") << ";\n"
-      << "    w.centered = " << (value_or(w, "center", false) ? "true" : "false") << ";\n"
-      << "    w.maximizable = " << (value_or(w, "maximizable", true) ? "true" : "false") << ";\n"
-      << "    w.minimizable = " << (value_or(w, "minimizable", true) ? "true" : "false") << ";\n"
-      << "    w.closable = " << (value_or(w, "closable", true) ? "true" : "false") << ";\n"
-      << "    w.maximized = " << (value_or(w, "maximized", false) ? "true" : "false") << ";\n"
-      << "    w.shadow = " << (value_or(w, "shadow", true) ? "true" : "false") << ";\n"
-      << "    w.transparent = " << (value_or(w, "transparent", false) ? "true" : "false") << ";\n"
-      << "    w.drag_drop = " << (value_or(w, "dragDropEnabled", true) ? "true" : "false") << ";\n"
-      << "    w.zoom_hotkeys = " << (value_or(w, "zoomHotkeysEnabled", false) ? "true" : "false") << ";\n"
-      << "    c.windows.push_back(std::move(w));\n  }\n";
-  }
-  o << "  c.package.name = " << literal(str(pkg, "name")) << ";\n"
-    << "  c.package.version = c.version;\n"
-    << "  c.package.authors = " << literal(value_or<std::string>(pkg, "authors", "")) << ";\n"
-    << "  c.package.description = " << literal(value_or<std::string>(pkg, "description", "")) << ";\n"
-    << "  c.package.package_name = " << literal(str(pkg, "name")) << ";\n"
-    << "  c.default_window_icon.width = " << iw << ";\n"
-    << "  c.default_window_icon.height = " << ih << ";\n"
-    << "  c.default_window_icon.rgba.assign(std::begin(kDefaultIcon), std::end(kDefaultIcon));\n"
-    << "  c.assets = &table;\n";
-  for (const auto& h : hashes) o << "  c.script_hashes.push_back(" << literal(h) << ");\n";
+void emit_window(std::ostream& o, const json& w) {
+  o << "  {\n    WindowConfig w;\n"
+    << "    w.label = " << literal(str(w, "label")) << ";\n"
+    << "    w.url = " << literal(value_or<std::string>(w, "url", "index.html")) << ";\n"
+    << "    w.title = " << literal(value_or<std::string>(w, "title", "")) << ";\n"
+    << "    w.width = " << json(value_or(w, "width", 800.0)).dump() << ";\n"
+    << "    w.height = " << json(value_or(w, "height", 600.0)).dump() << ";\n"
+    << "    w.create = " << flag(w, "create", true) << ";\n"
+    << "    w.devtools = " << flag(w, "devtools", false) << ";\n"
+    << "    w.resizable = " << flag(w, "resizable", true) << ";\n"
+    << "    w.fullscreen = " << flag(w, "fullscreen", false) << ";\n"
+    << "    w.focused = " << flag(w, "focus", true) << ";\n"
+    << "    w.visible = " << flag(w, "visible", true) << ";\n"
+    << "    w.decorations = " << flag(w, "decorations", true) << ";\n"
+    << "    w.centered = " << flag(w, "center", false) << ";\n"
+    << "    w.maximizable = " << flag(w, "maximizable", true) << ";\n"
+    << "    w.minimizable = " << flag(w, "minimizable", true) << ";\n"
+    << "    w.closable = " << flag(w, "closable", true) << ";\n"
+    << "    w.maximized = " << flag(w, "maximized", false) << ";\n"
+    << "    w.shadow = " << flag(w, "shadow", true) << ";\n"
+    << "    w.transparent = " << flag(w, "transparent", false) << ";\n"
+    << "    w.drag_drop = " << flag(w, "dragDropEnabled", true) << ";\n"
+    << "    w.zoom_hotkeys = " << flag(w, "zoomHotkeysEnabled", false) << ";\n"
+    << "    c.windows.push_back(std::move(w));\n  }\n";
+}
 
-  // Rows go out as data and are filled in by a loop: one push_back per row in the function
-  // body costs the compiler far more time than the whole asset table.
-  if (grants.empty()) throw std::runtime_error("app.json grants no operation");
+// Rows go out as data and are filled in by a loop: one push_back per row in the function body
+// costs the compiler far more time than the whole asset table.
+void emit_grants(std::ostream& o, const Grants& grants) {
   std::vector<std::string> patterns;
   for (const auto& [op, ws] : grants)
     for (const auto& w : ws)
       if (std::find(patterns.begin(), patterns.end(), w) == patterns.end()) patterns.push_back(w);
-  o << "  static constexpr std::string_view patterns[] = {";
+  o << "  static constexpr std::string_view kPatterns[] = {";
   for (const auto& p : patterns) o << literal(p) << "sv, ";
   o << "};\n";
   o << "  std::vector<std::string> checked;\n"
-    << "  for (auto p : patterns) checked.push_back(checked_label_pattern(p));\n";
+    << "  for (auto p : kPatterns) checked.push_back(checked_label_pattern(p));\n";
   o << "  struct Row { std::string_view operation; unsigned first, count; };\n"
-    << "  static constexpr unsigned row_patterns[] = {";
+    << "  static constexpr unsigned kRowPatterns[] = {";
   std::size_t at = 0;
   std::ostringstream rows;
   for (const auto& [op, ws] : grants) {  // std::map: already sorted by operation
@@ -256,32 +244,81 @@ void run(const fs::path& dist, const fs::path& app_json, const fs::path& icons, 
     }
   }
   o << "};\n"
-    << "  static constexpr Row rows[] = {\n"
+    << "  static constexpr Row kRows[] = {\n"
     << rows.str() << "  };\n"
-    << "  c.grants.reserve(std::size(rows));\n"
-    << "  for (const auto& r : rows) {\n"
+    << "  c.grants.reserve(std::size(kRows));\n"
+    << "  for (const auto& r : kRows) {\n"
     << "    CapabilityGrant g{std::string(r.operation), {}};\n"
-    << "    for (unsigned i = 0; i < r.count; ++i) g.windows.push_back(checked[row_patterns[r.first + i]]);\n"
+    << "    for (unsigned i = 0; i < r.count; ++i) g.windows.push_back(checked[kRowPatterns[r.first + i]]);\n"
     << "    c.grants.push_back(std::move(g));\n"
     << "  }\n";
+}
 
+// The function that builds the context from the tables above.
+void emit_context(std::ostream& o, const json& cfg, const Assets& assets, const IconPixels& icon,
+                  const Grants& grants) {
+  const json& app = cfg.at("app");
+  const json& bundle = cfg.at("bundle");
+  const json& pkg = cfg.at("package");
   const json& build = cfg.at("build");
+  o << "ApplicationContext build_application_context() {\n"
+    << "  static const AssetTable kTable(kEntries, std::size(kEntries), kStreams, std::size(kStreams));\n"
+    << "  ApplicationContext c;\n"
+    << "  c.product_name = " << literal(str(cfg, "productName")) << ";\n"
+    << "  c.version = checked_version(" << literal(str(cfg, "version")) << ");\n"
+    << "  c.identifier = " << literal(str(cfg, "identifier")) << ";\n";
+  for (const auto& w : app.at("windows")) emit_window(o, w);
+  o << "  c.package.name = " << literal(str(pkg, "name")) << ";\n"
+    << "  c.package.version = c.version;\n"
+    << "  c.package.authors = " << literal(value_or<std::string>(pkg, "authors", "")) << ";\n"
+    << "  c.package.description = " << literal(value_or<std::string>(pkg, "description", "")) << ";\n"
+    << "  c.package.package_name = " << literal(str(pkg, "name")) << ";\n"
+    << "  c.default_window_icon.width = " << icon.width << ";\n"
+    << "  c.default_window_icon.height = " << icon.height << ";\n"
+    << "  c.default_window_icon.rgba.assign(std::begin(kDefaultIcon), std::end(kDefaultIcon));\n"
+    << "  c.assets = &kTable;\n";
+  for (const auto& h : assets.script_hashes) o << "  c.script_hashes.push_back(" << literal(h) << ");\n";
+  emit_grants(o, grants);
   o << "  c.build.dev_url = checked_dev_url(" << literal(str(build, "devUrl")) << ");\n"
     << "  c.build.frontend_dist = " << literal(str(build, "frontendDist")) << ";\n";
   for (const auto& i : bundle.at("icon")) o << "  c.build.icons.push_back(" << literal(i.get<std::string>()) << ");\n";
-  o << "  return c;\n}\n\n}  // namespace shell\n";
+  o << "  return c;\n}\n";
+}
 
+// Written under a temporary name and renamed, so that the file is whole or absent.
+void write_replacing(const fs::path& out_path, const std::string& text) {
   fs::create_directories(out_path.parent_path());
   fs::path tmp = out_path;
   tmp += ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << o.str();
+    out << text;
     if (!out) throw std::runtime_error("cannot write " + tmp.string());
   }
   fs::rename(tmp, out_path);
-  std::cout << "gen_assets: " << entries.size() << " entries, " << streams.size() << " streams, " << plain_total
-            << " bytes plain, " << hashes.size() << " scripts, " << grants.size() << " grants\n";
+}
+
+void run(const fs::path& dist, const fs::path& app_json, const fs::path& icons, const fs::path& out_path) {
+  const Assets assets = read_assets(dist);
+  const json cfg = json::parse(read_file(app_json));
+  const Grants grants = read_grants(cfg.at("app"));
+  const IconPixels icon = decode_rgba(icons / fs::path(str(cfg.at("bundle"), "defaultWindowIcon")).filename());
+
+  std::ostringstream o;
+  o << "// Generated by gen_assets from the front-end build, app.json and the icons. Do not edit.\n"
+    << "#include <iterator>\n#include <string>\n#include <string_view>\n\n"
+    << "#include \"shell/config_checks.hpp\"\n#include \"shell/context.hpp\"\n\n"
+    << "using namespace std::string_view_literals;\n\n"
+    << "namespace shell {\nnamespace {\n\n";
+  emit_tables(o, assets, icon);
+  o << "}  // namespace\n\n";
+  emit_context(o, cfg, assets, icon, grants);
+  o << "\n}  // namespace shell\n";
+  write_replacing(out_path, o.str());
+
+  std::cout << "gen_assets: " << assets.entries.size() << " entries, " << assets.streams.size() << " streams, "
+            << assets.plain_total << " bytes plain, " << assets.script_hashes.size() << " scripts, " << grants.size()
+            << " grants\n";
 }
 
 }  // namespace

@@ -29,7 +29,9 @@
 #include "app/commands/image_files.hpp"
 #include "camera/cameras.hpp"
 #include "camera/convert.hpp"
+#include "camera/fake/encoders.hpp"
 #include "camera/fake/fake_camera.hpp"
+#include "camera/fake/pattern.hpp"
 #include "image/jpeg.hpp"
 #include "shell/app_handle.hpp"
 #include "shell/operation.hpp"
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
       const auto t = Clock::now();
       const auto square = camera::to_rgb_square(frames[static_cast<std::size_t>(r) % frames.size()]);
-      const std::string jpeg = image::encode_jpeg(square, app::capture_jpeg_quality);
+      const std::string jpeg = image::encode_jpeg(square, app::kCaptureJpegQuality);
       std::string url = "data:image/jpeg;base64,";
       app::base64_encode_append(url, jpeg);
       sink += url.size();

@@ -61,7 +61,6 @@ int main(int argc, char** argv) {
   std::mt19937 rng(1);
   for (auto& b : bytes) b = static_cast<char>(rng());
   const std::string b64 = app::base64_encode(bytes);
-  const auto direct = [](std::function<std::string()> read) { return read(); };
 
   // Log lines go to stdout; keep them out of the figures' way.
   std::fflush(stdout);
@@ -75,7 +74,7 @@ int main(int argc, char** argv) {
     app::images::save(data, "bench.png", b64);
     save.push_back(ms_since(t));
     t = Clock::now();
-    const std::string url = app::images::data_url(data, "bench.png", direct);
+    const std::string url = app::images::data_url(data, "bench.png");
     read.push_back(ms_since(t));
     if (url.size() != 22 + b64.size()) return 2;
 

@@ -15,6 +15,7 @@
 #include "shell/json.hpp"
 #include "sql/schema.hpp"
 #include "sql/sql_service.hpp"
+#include "sql_support.hpp"
 
 namespace {
 
@@ -124,7 +125,7 @@ std::string insert_args(int i) {
 
 // One page call: the shell parses the argument text, the plugin answers an envelope text.
 std::string plugin_call(sql::SqlService& sql, const char* op, const std::string& args, const fs::path& dir) {
-  return sql.call_envelope(op, shell::Payload(Json::parse(args)), dir);
+  return sqltest::envelope(sql, op, shell::Payload(Json::parse(args)), dir);
 }
 
 // Writers at once, each with its own connection as the baseline's pages would have: SQLite's
@@ -219,7 +220,7 @@ int main() {
   auto measure_plugin = [&](SelectFigures& f, const char* query, std::size_t rows_expected, int runs) {
     for (int r = 0; r < runs; ++r) {
       auto t = Clock::now();
-      Json rows = sql.call("select", shell::Payload(Json::parse(select_args(query))), dir);
+      Json rows = sqltest::select_value(sql, shell::Payload(Json::parse(select_args(query))));
       f.value.push_back(ms_since(t));
       const std::string old_text = shell::ok_envelope(rows);
       f.value_then_text.push_back(ms_since(t));

@@ -82,9 +82,6 @@ class FrameTimeout : public CameraError {
   using CameraError::CameraError;
 };
 
-// The text of an OS error number: "<message> (os error N)".
-std::string os_error_text(int code);
-
 // An opened camera with its negotiated format. Destroying it stops a running stream and
 // releases the device.
 class Device {

@@ -22,64 +22,10 @@ void need_rgb_bytes(const Frame& frame, std::size_t have) {
   }
 }
 
-image::RgbImage finish(const Frame& frame, std::vector<std::uint8_t> rgb) {
-  need_rgb_bytes(frame, rgb.size());
-  return image::rgb_from_bytes(frame.width, frame.height, std::move(rgb));
-}
-
 void put(std::uint8_t* out, Rgb c) {
   out[0] = c.r;
   out[1] = c.g;
   out[2] = c.b;
-}
-
-image::RgbImage from_yuyv(const Frame& frame) {
-  const auto& in = frame.bytes;
-  if (in.size() % 4 != 0) {
-    throw ConvertError("YUYV frame of " + std::to_string(in.size()) + " bytes is not a whole number of 4-byte groups");
-  }
-  std::vector<std::uint8_t> rgb(in.size() / 4 * 6);
-  std::uint8_t* out = rgb.data();
-  for (std::size_t i = 0; i < in.size(); i += 4, out += 6) {
-    const int u = in[i + 1], v = in[i + 3];
-    put(out, yuv_to_rgb(in[i], u, v));
-    put(out + 3, yuv_to_rgb(in[i + 2], u, v));
-  }
-  return finish(frame, std::move(rgb));
-}
-
-image::RgbImage from_nv12(const Frame& frame) {
-  const std::uint32_t w = frame.width, h = frame.height;
-  if (w % 2 != 0 || h % 2 != 0) throw ConvertError("NV12 frame size " + size_text(w, h) + " is odd");
-  const std::size_t luma = std::size_t{w} * h, expected = luma * 3 / 2;
-  if (frame.bytes.size() != expected) {
-    throw ConvertError("NV12 frame of " + std::to_string(frame.bytes.size()) + " bytes, expected " +
-                       std::to_string(expected) + " for " + size_text(w, h));
-  }
-  std::vector<std::uint8_t> rgb(image::rgb_size(w, h));
-  const std::uint8_t* y_plane = frame.bytes.data();
-  const std::uint8_t* uv_plane = y_plane + luma;
-  std::uint8_t* out = rgb.data();
-  for (std::uint32_t y = 0; y < h; ++y) {
-    const std::uint8_t* row = y_plane + std::size_t{y} * w;
-    const std::uint8_t* uv = uv_plane + std::size_t{y / 2} * w;
-    for (std::uint32_t x = 0; x < w; ++x, out += 3) {
-      const std::size_t c = 2 * std::size_t{x / 2};
-      put(out, yuv_to_rgb(row[x], uv[c], uv[c + 1]));
-    }
-  }
-  return finish(frame, std::move(rgb));
-}
-
-image::RgbImage from_bgr(const Frame& frame) {
-  std::vector<std::uint8_t> rgb(frame.bytes.size(), 0);
-  const std::size_t whole = frame.bytes.size() / 3 * 3;
-  for (std::size_t i = 0; i < whole; i += 3) {
-    rgb[i] = frame.bytes[i + 2];
-    rgb[i + 1] = frame.bytes[i + 1];
-    rgb[i + 2] = frame.bytes[i];
-  }
-  return finish(frame, std::move(rgb));
 }
 
 // The square out of frame bytes laid out pixel after pixel; pixel(p, out) writes pixel p.
@@ -101,21 +47,6 @@ Rgb yuv_to_rgb(int y, int u, int v) {
   const int c = y - 16, d = u - 128, e = v - 128;
   return {clamp8((298 * c + 409 * e + 128) >> 8), clamp8((298 * c - 100 * d - 208 * e + 128) >> 8),
           clamp8((298 * c + 516 * d + 128) >> 8)};
-}
-
-image::RgbImage to_rgb(const Frame& frame) {
-  switch (frame.pixel) {
-    case PixelFormat::mjpeg: try { return image::decode_jpeg(frame.bytes);
-      } catch (const image::ImageError& e) {
-        throw ConvertError(e.what());
-      }
-    case PixelFormat::yuyv: return from_yuyv(frame);
-    case PixelFormat::nv12: return from_nv12(frame);
-    case PixelFormat::rgb: return finish(frame, frame.bytes);
-    case PixelFormat::bgr: return from_bgr(frame);
-    default: break;
-  }
-  throw ConvertError(std::string("unsupported pixel format ") + pixel_format_name(frame.pixel));
 }
 
 image::RgbImage to_rgb_square(const Frame& frame) {
@@ -157,12 +88,19 @@ image::RgbImage to_rgb_square(const Frame& frame) {
         const std::uint8_t* q = in.data() + p * 3;
         out[0] = q[2], out[1] = q[1], out[2] = q[0];
       });
-    default: {
-      const image::RgbImage picture = to_rgb(frame);
+    case PixelFormat::mjpeg: {
+      image::RgbImage picture;
+      try {
+        picture = image::decode_jpeg(in);
+      } catch (const image::ImageError& e) {
+        throw ConvertError(e.what());
+      }
       const image::Rect sq = image::centre_square(picture.width, picture.height);
       return image::copy_rect(picture, sq.left, sq.top, sq.width, sq.height);
     }
+    default: break;
   }
+  throw ConvertError(std::string("unsupported pixel format ") + pixel_format_name(frame.pixel));
 }
 
 }  // namespace camera

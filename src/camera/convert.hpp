@@ -21,13 +21,11 @@ struct Rgb {
 // Integer BT.601, limited range.
 Rgb yuv_to_rgb(int y, int u, int v);
 
-// The frame as an 8-bit RGB picture of the frame's size. An MJPEG frame is taken at the size
-// written in it, so a frame that differs from the negotiated size is never garbled. Throws
-// ConvertError with the cause.
-image::RgbImage to_rgb(const Frame& frame);
-
-// The centred square of to_rgb(frame), refused alike, converting only the pixels it keeps: a
-// preview frame then costs one square of RGB instead of a whole frame and a copy.
+// The centred square of the frame as an 8-bit RGB picture, converting only the pixels it keeps:
+// a preview frame then costs one square of RGB instead of a whole frame and a copy. An MJPEG
+// frame is taken at the size written in it, so a frame that differs from the negotiated size is
+// never garbled. Throws ConvertError with the cause when the frame does not hold a whole
+// picture of its size, or is in a format this does not convert.
 image::RgbImage to_rgb_square(const Frame& frame);
 
 }  // namespace camera

@@ -12,7 +12,7 @@ namespace camera {
 const FormatRequest& rgb_frame_formats();
 
 // What opening answers when no offer is in a requested pixel format.
-inline constexpr const char* no_usable_format_text = "the camera offers no format that can be converted to RGB";
+inline constexpr const char* kNoUsableFormatText = "the camera offers no format that can be converted to RGB";
 
 // The offer a camera is opened with: the highest frame rate among the offers in a requested
 // pixel format, then the largest size (width first, then height), then the one listed later.

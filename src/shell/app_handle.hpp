@@ -30,8 +30,8 @@ class AppHandle {
  public:
   virtual ~AppHandle() = default;
 
-  // $XDG_DATA_HOME/<identifier> (absolute XDG_DATA_HOME) or ~/.local/share/<identifier>.
-  // Only found, never created here.
+  // The per-user folder of user_data_dir (shell/user_data_dir.hpp); only found, never created
+  // here.
   virtual std::optional<std::filesystem::path> app_data_dir() const = 0;
   virtual const std::string& identifier() const = 0;
   virtual Runtime& runtime() = 0;
@@ -45,9 +45,5 @@ class AppHandle {
   // Delivers an application event to every listener of that name in every window.
   virtual void emit(const std::string& event, const Json& payload) = 0;
 };
-
-// The per-user application folder by the rule above, from the given environment values.
-std::optional<std::filesystem::path> user_data_dir(const char* xdg_data_home, const char* home,
-                                                   const std::string& identifier);
 
 }  // namespace shell

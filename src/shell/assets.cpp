@@ -85,7 +85,7 @@ std::string content_type_for(std::string_view key) {
   struct Kind {
     std::string_view ext, type;
   };
-  static constexpr Kind kinds[] = {
+  static constexpr Kind kKinds[] = {
       {"html", "text/html"},
       {"htm", "text/html"},
       {"js", "text/javascript"},
@@ -107,7 +107,7 @@ std::string content_type_for(std::string_view key) {
       {"map", "application/json"},
       {"wasm", "application/wasm"},
   };
-  for (const auto& k : kinds)
+  for (const auto& k : kKinds)
     if (k.ext == ext) return std::string(k.type);
   // Internet shortcuts and anything else unknown: opaque bytes, never sniffed as a page.
   return "application/octet-stream";

@@ -83,8 +83,8 @@ std::string argument_error_text(std::string_view command, std::string_view key, 
 }
 
 std::string_view argument_error_name(std::string_view call_name) {
-  constexpr std::string_view prefix = "plugin:";
-  if (call_name.substr(0, prefix.size()) != prefix) return call_name;
+  constexpr std::string_view kPrefix = "plugin:";
+  if (call_name.substr(0, kPrefix.size()) != kPrefix) return call_name;
   const auto bar = call_name.find('|');
   return bar == std::string_view::npos ? std::string_view() : call_name.substr(bar + 1);
 }

@@ -112,18 +112,4 @@ struct ApplicationContext {
 // Built once, on the context thread; the same content every time.
 ApplicationContext build_application_context();
 
-// Configuration texts parsed while the context is built. Each returns its text unchanged or
-// throws std::invalid_argument, so a malformed configuration stops start-up.
-std::string checked_version(std::string_view version);  // "major.minor.patch", digits only
-std::string checked_label_pattern(std::string_view pattern);
-std::string checked_dev_url(std::string_view url);  // "http://host:port/path"
-
-// "*" stands for any run of characters; everything else matches exactly, case included.
-bool label_pattern_matches(std::string_view pattern, std::string_view label);
-
-// Allowed when a row names the operation exactly, the page is the application's own and one
-// of the row's patterns matches the whole label.
-bool grant_allows(const std::vector<CapabilityGrant>& grants, std::string_view operation, std::string_view label,
-                  bool trusted_origin);
-
 }  // namespace shell

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "shell/capability.hpp"
 #include "shell/json_reader.hpp"
 #include "shell/plugins/app_plugin.hpp"
 #include "shell/plugins/event_plugin.hpp"

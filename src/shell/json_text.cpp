@@ -56,10 +56,10 @@ void append_json_string(std::string& out, std::string_view text) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default: {
-        constexpr std::string_view hex = "0123456789abcdef";
+        constexpr std::string_view kHex = "0123456789abcdef";
         out += "\\u00";
-        out += hex[c >> 4];
-        out += hex[c & 0xF];
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
       }
     }
   }

@@ -11,9 +11,9 @@ namespace shell {
 namespace {
 
 std::string failure_text(const std::string& failed, const std::string& name) {
-  constexpr std::string_view placeholder = "{name}";
+  constexpr std::string_view kPlaceholder = "{name}";
   std::string text = failed;
-  if (const auto at = text.find(placeholder); at != std::string::npos) text.replace(at, placeholder.size(), name);
+  if (const auto at = text.find(kPlaceholder); at != std::string::npos) text.replace(at, kPlaceholder.size(), name);
   return text;
 }
 

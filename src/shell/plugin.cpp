@@ -10,8 +10,8 @@ bool TablePlugin::handle(const std::string& operation, CommandRequest& req) {
 }
 
 void TablePlugin::run(const Operation& entry, CommandRequest& req) {
-  static const RunnerTexts texts("Command {name} failed");
-  run_operation(entry, std::move(req), texts);
+  static const RunnerTexts kTexts("Command {name} failed");
+  run_operation(entry, std::move(req), kTexts);
 }
 
 }  // namespace shell

@@ -3,11 +3,9 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 namespace shell {
@@ -54,19 +52,6 @@ class Runtime {
   // Runs f in shutdown(), once the pools have finished: what holds a device releases it before
   // the process ends.
   void at_shutdown(std::function<void()> f);
-
-  // Runs f on the blocking pool and waits for its result on the calling thread.
-  // Must not be called from the main thread.
-  template <class F>
-  auto run_blocking(F&& f) -> std::invoke_result_t<F> {
-    using R = std::invoke_result_t<F>;
-    auto task = std::make_shared<std::packaged_task<R()>>(std::forward<F>(f));
-    auto fut = task->get_future();
-    // The job owns the task alone: a job the stopped pool drops breaks the promise, so the
-    // caller gets an error instead of waiting forever.
-    spawn_blocking([task = std::move(task)] { (*task)(); });
-    return fut.get();
-  }
 
   void shutdown();
 

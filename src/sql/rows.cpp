@@ -7,9 +7,8 @@
 
 namespace sql {
 
-using shell::Json;
-
-void RowSink::start_statement(sqlite3_stmt* stmt) {
+void RowSink::start_statement(sqlite3_stmt* stmt, RowShape shape) {
+  shape_ = shape;
   columns_ = sqlite3_column_count(stmt);
   keys_.clear();
   if (shape_ != RowShape::Objects) return;
@@ -34,48 +33,7 @@ void RowSink::start_statement(sqlite3_stmt* stmt) {
   }
 }
 
-namespace {
-
-Json column_value(sqlite3_stmt* stmt, int i) {
-  switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER: return Json(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT: return Json(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT: {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-      return Json(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
-    }
-    case SQLITE_BLOB: {
-      const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, i));
-      const int n = sqlite3_column_bytes(stmt, i);
-      Json bytes = Json::array();
-      bytes.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(n));
-      for (int k = 0; k < n; ++k) bytes.push_back(p[k]);
-      return bytes;
-    }
-    default: return Json();
-  }
-}
-
-}  // namespace
-
-void JsonRows::add_row(sqlite3_stmt* stmt) {
-  if (shape_ == RowShape::Arrays) {
-    Json list = Json::array();
-    auto& items = list.get_ref<Json::array_t&>();
-    items.reserve(static_cast<std::size_t>(columns_));
-    for (int i = 0; i < columns_; ++i) items.push_back(column_value(stmt, i));
-    rows_.push_back(std::move(list));
-    return;
-  }
-  Json row = Json::object();
-  // Appending skips the key search of operator[]: the keys are distinct already.
-  auto& obj = row.get_ref<Json::object_t&>();
-  obj.reserve(keys_.size());
-  for (const auto& key : keys_) obj.emplace_back(key.name, column_value(stmt, key.column));
-  rows_.push_back(std::move(row));
-}
-
-TextRows::TextRows(RowShape shape, std::string& out) : RowSink(shape), out_(out) { out_ += '['; }
+TextRows::TextRows(std::string& out) : out_(out) { out_ += '['; }
 
 void TextRows::append_column(sqlite3_stmt* stmt, int i) {
   switch (sqlite3_column_type(stmt, i)) {

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/json.hpp"
-
 namespace sql {
 
 // How select answers each row: an object keyed by column name, or the list of its values.
@@ -15,13 +13,13 @@ enum class RowShape { Objects, Arrays };
 // list, in order.
 class RowSink {
  public:
-  explicit RowSink(RowShape shape) : shape_(shape) {}
+  RowSink() = default;
   RowSink(const RowSink&) = delete;
   RowSink& operator=(const RowSink&) = delete;
   virtual ~RowSink() = default;
 
-  // Called once per statement, before its first row.
-  void start_statement(sqlite3_stmt* stmt);
+  // Called once per statement, before its first row, with the shape the call asked for.
+  void start_statement(sqlite3_stmt* stmt, RowShape shape);
   virtual void add_row(sqlite3_stmt* stmt) = 0;
 
  protected:
@@ -32,27 +30,17 @@ class RowSink {
     int column = 0;
     std::string text;  // the key as JSON text with its colon, written once per statement
   };
-  RowShape shape_;
+  RowShape shape_ = RowShape::Objects;
   int columns_ = 0;
   std::vector<Key> keys_;
 };
 
-// The rows built as one JSON value.
-class JsonRows final : public RowSink {
- public:
-  using RowSink::RowSink;
-  void add_row(sqlite3_stmt* stmt) override;
-  shell::Json take() { return std::move(rows_); }
-
- private:
-  shell::Json rows_ = shell::Json::array();
-};
-
-// The same rows written straight as that value's JSON text, character for character: a large
-// answer's cost is then SQLite's and the text's, with no value built per cell.
+// The rows written straight as JSON text: a large answer's cost is then SQLite's and the
+// text's, with no value built per cell. Integers, reals, text (broken UTF-8 replaced), blobs as
+// lists of bytes, NULL as null.
 class TextRows final : public RowSink {
  public:
-  TextRows(RowShape shape, std::string& out);
+  explicit TextRows(std::string& out);
   void add_row(sqlite3_stmt* stmt) override;
   // Closes the list; the text is then complete.
   void finish();

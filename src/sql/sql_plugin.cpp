@@ -22,7 +22,7 @@ shell::OperationTable sql_operations(const std::shared_ptr<SqlService>& service)
   // A select's rows are written as text straight from the statement: a list of 100,000 rows
   // would otherwise be built as one value per cell first.
   table.push_back({"select", {}, shell::RunsOn::worker, [service](shell::CommandRequest& r) {
-                     return service->call_text("select", r.payload, r.app->app_data_dir());
+                     return service->select_text(r.payload);
                    }});
   return table;
 }
@@ -54,9 +54,9 @@ class SqlPlugin final : public shell::TablePlugin {
     }
     // A task dropped unrun (runtime shut down) still answers, so the page always gets exactly
     // one answer.
-    static const shell::RunnerTexts texts("unexpected failure in the SQL plugin",
-                                          "could not start the SQL operation: ", "the SQL operation was cancelled");
-    shell::run_operation_on(*threads_, entry, std::move(req), texts);
+    static const shell::RunnerTexts kTexts("unexpected failure in the SQL plugin",
+                                           "could not start the SQL operation: ", "the SQL operation was cancelled");
+    shell::run_operation_on(*threads_, entry, std::move(req), kTexts);
   }
 
  private:

@@ -22,27 +22,27 @@ namespace sql {
 // The file name of a "sqlite:<bare file name>" connection string; nullopt for anything else.
 std::optional<std::string> database_file_name(std::string_view db);
 
-// The SQL plugin's state and its four operations, callable from any thread. The plugin runs
-// every call as a runtime task; tests and benchmarks may call it directly.
+// The SQL plugin's state and its four operations, callable from any thread: the databases a
+// load opens, until a close or the end of the process. The plugin runs every call as a task
+// of its own threads; tests and benchmarks may call it directly.
 class SqlService {
  public:
   explicit SqlService(std::map<std::string, std::vector<SchemaMigration>> migrations, PoolSettings settings = {});
   ~SqlService();
 
-  // Runs "load", "select", "execute" or "close" with the page's argument object on the calling
-  // thread. `data_dir` is the per-user folder (only load reads it). Answers the operation's
-  // value; throws shell::ArgumentError or SqlError whose what() is the refusal text.
+  // Runs "load", "execute" or "close" with the page's argument object on the calling thread.
+  // `data_dir` is the per-user folder (only load reads it). Answers the operation's value; throws
+  // shell::ArgumentError or SqlError whose what() is the refusal text.
   shell::Json call(std::string_view operation, const shell::Payload& args,
                    const std::optional<std::filesystem::path>& data_dir);
 
-  // The same value written as JSON text; select writes its rows straight from the statement,
-  // with no value built per cell. Throws as `call` does.
-  std::string call_text(std::string_view operation, const shell::Payload& args,
-                        const std::optional<std::filesystem::path>& data_dir);
+  // Runs a select, handing its rows to `rows` in the shape the call asks for. Throws as `call`
+  // does.
+  void select(const shell::Payload& args, RowSink& rows);
 
-  // The same, answered as the page's envelope text; never throws.
-  std::string call_envelope(std::string_view operation, const shell::Payload& args,
-                            const std::optional<std::filesystem::path>& data_dir);
+  // A select's value as JSON text, its rows written straight from the statement with no value
+  // built per cell. Throws as `call` does.
+  std::string select_text(const shell::Payload& args);
 
   // Closes every open database and waits until their connections are closed.
   void close_all();
@@ -56,7 +56,8 @@ class SqlService {
   struct StatementArgs;
   static StatementArgs statement_args(std::string_view op, const shell::Payload& args);
   static RowShape row_shape(const shell::Payload& args);
-  shell::Json run_statement(const std::string& db, const std::string& query, const shell::Json& values, RowSink* rows);
+  shell::Json run_statement(const std::string& db, const std::string& query, const shell::Json& values, RowSink* rows,
+                            RowShape shape = RowShape::Objects);
   shell::Json close(const std::optional<std::string>& db, bool interrupt = false);
 
   PoolSettings settings_;

@@ -112,3 +112,42 @@ test("windows reading large answers at the same time each get their own", async 
   await app.closeWindow();
   await app.switchTo(main);
 });
+
+test("pages reloaded or closed while their large answers are on the way leave the host up and the next pages answered", async () => {
+  // Long enough (some 9 MB of rows) that the page is gone before its answer is ready.
+  const count = 150000;
+  const args = { db: DB, query: ROWS, values: [count, MIXED], rows: "arrays" };
+  const startLargeCall = () =>
+    app.exec((args) => {
+      window.__plexadromeIpc.post(JSON.stringify({ cmd: "plugin:sql|select", args }));
+      return true;
+    }, args);
+  const main = await app.currentWindow();
+  const cases = {
+    async reloaded() {
+      await startLargeCall();
+      await app.post("/refresh");
+      await app.waitForPage();
+    },
+    // The same label each time: a window opened again is not the page that called.
+    async closed() {
+      assert.deepEqual(await app.invoke("create_display_window", { width: 640, height: 480 }), { ok: true, value: null });
+      await app.switchToWindow("Plexadrome Display - default (1)");
+      await startLargeCall();
+      await app.closeWindow();
+      await app.switchTo(main);
+    },
+  };
+  for (const [name, run] of Object.entries(cases)) {
+    for (let round = 0; round < 4; round++) {
+      const at = `${name}, round ${round}`;
+      await run();
+      const large = await app.invoke("plugin:sql|select", args);
+      assert.equal(large.ok, true, `${at}: ${large.error}`);
+      assert.deepEqual(large.value[count - 1], [count, `${MIXED}${count}`, count / 2, null, "\ufffdA"], at);
+      assert.equal(app.exitStatus(), null, `${at}: the host ended`);
+      assert.ok(app.hostPid(), `${at}: no host process`);
+    }
+  }
+  assert.doesNotMatch(app.stderr(), /off the main thread/);
+});

@@ -11,6 +11,7 @@
 #include "shell/app_handle.hpp"
 #include "shell/json.hpp"
 #include "shell/runtime.hpp"
+#include "shell/user_data_dir.hpp"
 
 namespace fakes {
 

@@ -22,21 +22,11 @@ using capture::Options;
 
 namespace {
 
-constexpr std::string_view busy_text =
+constexpr std::string_view kBusyText =
     "Camera busy! Make sure no other Plexadrome instances or camera apps are running.";
 
-bool has_control(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) return true;
-  }
-  return false;
-}
-
-// Ids and stream ids come from the page: one holding control characters is written quoted so
-// that it cannot break or forge log lines.
-void log_text(std::string_view what, const std::string& text) {
-  out_line(std::string(what) + (has_control(text) ? app::quoted(text) : text));
-}
+// Ids and stream ids come from the page.
+void log_text(std::string_view what, const std::string& text) { out_line(std::string(what) + log_safe(text)); }
 
 std::uint32_t require_camera(const std::string& camera_id) {
   const auto index = camera_index_from_id(camera_id);
@@ -104,9 +94,9 @@ std::string stream_id(std::uint32_t index, std::chrono::system_clock::time_point
 }
 
 std::optional<std::uint32_t> camera_index_from_stream_id(std::string_view stream_id) {
-  constexpr std::string_view prefix = "camera_";
-  if (stream_id.substr(0, prefix.size()) != prefix) return std::nullopt;
-  const std::string_view rest = stream_id.substr(prefix.size());
+  constexpr std::string_view kPrefix = "camera_";
+  if (stream_id.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  const std::string_view rest = stream_id.substr(kPrefix.size());
   const auto end = rest.find('_');
   if (end == 0 || end == std::string_view::npos) return std::nullopt;
   std::uint64_t value = 0;
@@ -151,7 +141,7 @@ std::string start_preview(camera::Cameras& cameras, const std::string& camera_id
     turn.start();
   } catch (const camera::CameraError& e) {
     if (e.busy() || std::string_view(e.what()).find("lockForConfiguration") != std::string_view::npos) {
-      throw CommandError(std::string(busy_text));
+      throw CommandError(std::string(kBusyText));
     }
     throw CommandError(std::string("Failed to access camera: ") + e.what());
   } catch (const std::exception& e) {
@@ -191,7 +181,7 @@ std::string jpeg_data_url(camera::Cameras& cameras, std::uint32_t index, const O
   }  // the device's turn ends here: the encoding needs no device
   std::string jpeg;
   try {
-    jpeg = image::encode_jpeg(square, capture_jpeg_quality);
+    jpeg = image::encode_jpeg(square, kCaptureJpegQuality);
   } catch (const std::exception& e) {
     throw CommandError(std::string("Failed to encode JPEG: ") + e.what());
   }

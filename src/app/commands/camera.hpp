@@ -15,7 +15,7 @@ class Cameras;
 namespace app {
 
 // The JPEG quality of every preview frame and photo.
-inline constexpr int capture_jpeg_quality = 75;
+inline constexpr int kCaptureJpegQuality = 75;
 
 // The camera id check and index: nullopt for a placeholder (any text containing "No cameras"
 // or "Error"); otherwise the unsigned number between the last "(" and the next ")" (or the

@@ -1,6 +1,5 @@
 #pragma once
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,16 +39,11 @@ std::string image_mime_type(std::string_view file_name);
 // so they can run without an application.
 namespace images {
 
-// Runs the file read somewhere else and waits for its result; throws std::future_error when the
-// read never completes.
-using BlockingRunner = std::function<std::string(std::function<std::string()>)>;
-
 std::string save(const std::optional<std::filesystem::path>& data_dir, const std::string& file_name,
                  const std::string& image_data);
 void remove(const std::optional<std::filesystem::path>& data_dir, const std::string& file_name);
 std::string path(const std::optional<std::filesystem::path>& data_dir, const std::string& file_name);
-std::string data_url(const std::optional<std::filesystem::path>& data_dir, const std::string& file_name,
-                     const BlockingRunner& run_blocking);
+std::string data_url(const std::optional<std::filesystem::path>& data_dir, const std::string& file_name);
 
 }  // namespace images
 

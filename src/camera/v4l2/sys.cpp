@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "camera/camera.hpp"
+#include "os/error_text.hpp"
 
 namespace camera::v4l2 {
 namespace {
@@ -21,7 +22,7 @@ class RealSys final : public Sys {
  public:
   std::vector<std::string> video_nodes() override {
     DIR* dir = ::opendir("/dev");
-    if (!dir) throw CameraError("cannot list /dev: " + os_error_text(errno));
+    if (!dir) throw CameraError("cannot list /dev: " + os::error_text(errno));
     std::vector<std::pair<unsigned long, std::string>> found;
     while (const dirent* e = ::readdir(dir)) {
       const std::string name = e->d_name;

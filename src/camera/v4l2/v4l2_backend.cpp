@@ -15,16 +15,18 @@
 #include <vector>
 
 #include "camera/format_choice.hpp"
+#include "os/error_text.hpp"
+#include "os/fd.hpp"
 
 namespace camera::v4l2 {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t buffer_count = 4;
+constexpr std::uint32_t kBufferCount = 4;
 
 CameraError os_failure(const char* what, int code) {
-  return CameraError(std::string(what) + ": " + os_error_text(code), code == EBUSY);
+  return CameraError(std::string(what) + ": " + os::error_text(code), code == EBUSY);
 }
 
 struct Node {
@@ -43,21 +45,14 @@ struct Offer {
   std::uint32_t fourcc;
 };
 
-class Fd {
- public:
-  Fd(Sys& sys, int fd) : sys_(sys), fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) sys_.close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  Sys& sys_;
-  int fd_;
+// A node's descriptor, closed through the seam it was opened with.
+struct SysClose {
+  Sys* sys;
+  int operator()(int fd) const { return sys->close(fd); }
 };
+using Fd = os::BasicFd<SysClose>;
+
+Fd open_node(Sys& sys, const std::string& path) { return Fd(sys.open(path), SysClose{&sys}); }
 
 std::vector<FrameRate> rates_of(Sys& sys, int fd, std::uint32_t fourcc, std::uint32_t w, std::uint32_t h) {
   std::vector<FrameRate> rates;
@@ -83,17 +78,17 @@ std::vector<FrameRate> rates_of(Sys& sys, int fd, std::uint32_t fourcc, std::uin
 using Size = std::pair<std::uint32_t, std::uint32_t>;
 
 // The sizes a stepwise or continuous range stands for: its smallest and largest, and the
-// usual camera sizes that lie on its steps between them. A camera that streams its largest
+// kUsualSizes camera sizes that lie on its steps between them. A camera that streams its largest
 // size slowly often streams a smaller one at full rate, so the largest alone is not enough.
 std::vector<Size> sizes_in(const v4l2_frmsize_stepwise& range) {
-  static constexpr Size usual[] = {{160, 120},   {320, 240},   {352, 288},   {640, 360},   {640, 480},
-                                   {800, 600},   {960, 540},   {1024, 768},  {1280, 720},  {1280, 960},
-                                   {1280, 1024}, {1600, 1200}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+  static constexpr Size kUsualSizes[] = {{160, 120},   {320, 240},   {352, 288},   {640, 360},   {640, 480},
+                                         {800, 600},   {960, 540},   {1024, 768},  {1280, 720},  {1280, 960},
+                                         {1280, 1024}, {1600, 1200}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
   const auto on_step = [](std::uint32_t v, std::uint32_t min, std::uint32_t max, std::uint32_t step) {
     return v >= min && v <= max && (step == 0 || (v - min) % step == 0);
   };
   std::vector<Size> out{{range.min_width, range.min_height}};
-  for (const auto& [w, h] : usual) {
+  for (const auto& [w, h] : kUsualSizes) {
     if (on_step(w, range.min_width, range.max_width, range.step_width) &&
         on_step(h, range.min_height, range.max_height, range.step_height)) {
       out.emplace_back(w, h);
@@ -167,16 +162,15 @@ std::uint32_t bytes_per_pixel(PixelFormat pixel) {
 
 class V4l2Device final : public Device {
  public:
-  V4l2Device(std::shared_ptr<Sys> sys, int fd, Format format, std::uint32_t fourcc)
-      : sys_(std::move(sys)), fd_(fd), format_(format), fourcc_(fourcc) {}
+  V4l2Device(std::shared_ptr<Sys> sys, Fd fd, Format format, std::uint32_t fourcc)
+      : sys_(std::move(sys)), fd_(std::move(fd)), format_(format), fourcc_(fourcc) {}
 
   ~V4l2Device() override {
     if (streaming_) {
       int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-      sys_->ioctl(fd_, VIDIOC_STREAMOFF, &type);
+      sys_->ioctl(fd_.get(), VIDIOC_STREAMOFF, &type);
     }
     release_buffers();
-    sys_->close(fd_);
   }
 
   const Format& format() const override { return format_; }
@@ -187,10 +181,10 @@ class V4l2Device final : public Device {
     if (streaming_) return;
     set_format();
     v4l2_requestbuffers req{};
-    req.count = buffer_count;
+    req.count = kBufferCount;
     req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     req.memory = V4L2_MEMORY_MMAP;
-    if (sys_->ioctl(fd_, VIDIOC_REQBUFS, &req) < 0) throw os_failure("cannot get frame buffers", errno);
+    if (sys_->ioctl(fd_.get(), VIDIOC_REQBUFS, &req) < 0) throw os_failure("cannot get frame buffers", errno);
     if (req.count == 0) throw CameraError("the camera gave no frame buffers");
     requested_ = true;
     for (std::uint32_t i = 0; i < req.count; ++i) {
@@ -198,14 +192,14 @@ class V4l2Device final : public Device {
       buf.index = i;
       buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
       buf.memory = V4L2_MEMORY_MMAP;
-      if (sys_->ioctl(fd_, VIDIOC_QUERYBUF, &buf) < 0) throw os_failure("cannot query a frame buffer", errno);
-      void* at = sys_->mmap(buf.length, fd_, static_cast<off_t>(buf.m.offset));
+      if (sys_->ioctl(fd_.get(), VIDIOC_QUERYBUF, &buf) < 0) throw os_failure("cannot query a frame buffer", errno);
+      void* at = sys_->mmap(buf.length, fd_.get(), static_cast<off_t>(buf.m.offset));
       if (at == MAP_FAILED) throw os_failure("cannot map a frame buffer", errno);
       buffers_.push_back({at, buf.length});
-      if (sys_->ioctl(fd_, VIDIOC_QBUF, &buf) < 0) throw os_failure("cannot queue a frame buffer", errno);
+      if (sys_->ioctl(fd_.get(), VIDIOC_QBUF, &buf) < 0) throw os_failure("cannot queue a frame buffer", errno);
     }
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (sys_->ioctl(fd_, VIDIOC_STREAMON, &type) < 0) throw os_failure("cannot start the stream", errno);
+    if (sys_->ioctl(fd_.get(), VIDIOC_STREAMON, &type) < 0) throw os_failure("cannot start the stream", errno);
     streaming_ = true;
   }
 
@@ -214,7 +208,7 @@ class V4l2Device final : public Device {
     for (;;) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) throw FrameTimeout("no frame before the deadline");
-      const int ready = sys_->poll(fd_, static_cast<int>(std::min<std::int64_t>(left.count(), INT32_MAX)));
+      const int ready = sys_->poll(fd_.get(), static_cast<int>(std::min<std::int64_t>(left.count(), INT32_MAX)));
       if (ready == 0) throw FrameTimeout("no frame before the deadline");
       if (ready < 0) {
         if (errno == EINTR) continue;
@@ -228,7 +222,7 @@ class V4l2Device final : public Device {
     if (!streaming_) return;
     streaming_ = false;
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (sys_->ioctl(fd_, VIDIOC_STREAMOFF, &type) < 0) throw os_failure("cannot stop the stream", errno);
+    if (sys_->ioctl(fd_.get(), VIDIOC_STREAMOFF, &type) < 0) throw os_failure("cannot stop the stream", errno);
   }
 
  private:
@@ -239,7 +233,7 @@ class V4l2Device final : public Device {
     fmt.fmt.pix.height = format_.height;
     fmt.fmt.pix.pixelformat = fourcc_;
     fmt.fmt.pix.field = V4L2_FIELD_ANY;
-    if (sys_->ioctl(fd_, VIDIOC_S_FMT, &fmt) < 0) throw os_failure("cannot set the format", errno);
+    if (sys_->ioctl(fd_.get(), VIDIOC_S_FMT, &fmt) < 0) throw os_failure("cannot set the format", errno);
     if (fmt.fmt.pix.pixelformat != fourcc_) {
       throw CameraError(std::string("the camera refused the format ") + pixel_format_name(format_.pixel));
     }
@@ -251,7 +245,7 @@ class V4l2Device final : public Device {
       parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
       parm.parm.capture.timeperframe.numerator = format_.rate.denominator;
       parm.parm.capture.timeperframe.denominator = format_.rate.numerator;
-      sys_->ioctl(fd_, VIDIOC_S_PARM, &parm);  // a driver without rate control keeps its own
+      sys_->ioctl(fd_.get(), VIDIOC_S_PARM, &parm);  // a driver without rate control keeps its own
     }
   }
 
@@ -277,7 +271,7 @@ class V4l2Device final : public Device {
       v4l2_buffer buf{};
       buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
       buf.memory = V4L2_MEMORY_MMAP;
-      if (sys_->ioctl(fd_, VIDIOC_DQBUF, &buf) < 0) {
+      if (sys_->ioctl(fd_.get(), VIDIOC_DQBUF, &buf) < 0) {
         if (errno == EAGAIN) return newest;
         if (errno == EINTR) continue;
         throw os_failure("cannot take a frame", errno);
@@ -287,7 +281,7 @@ class V4l2Device final : public Device {
         newest = Frame{unpad(buffers_[buf.index], std::min<std::size_t>(buf.bytesused, buffers_[buf.index].length)),
                        format_.pixel, format_.width, format_.height, taken_at(buf)};
       }
-      if (sys_->ioctl(fd_, VIDIOC_QBUF, &buf) < 0) throw os_failure("cannot queue a frame buffer", errno);
+      if (sys_->ioctl(fd_.get(), VIDIOC_QBUF, &buf) < 0) throw os_failure("cannot queue a frame buffer", errno);
     }
   }
 
@@ -318,13 +312,13 @@ class V4l2Device final : public Device {
       req.count = 0;
       req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
       req.memory = V4L2_MEMORY_MMAP;
-      sys_->ioctl(fd_, VIDIOC_REQBUFS, &req);
+      sys_->ioctl(fd_.get(), VIDIOC_REQBUFS, &req);
       requested_ = false;
     }
   }
 
   std::shared_ptr<Sys> sys_;
-  int fd_;
+  Fd fd_;
   Format format_;
   std::uint32_t fourcc_;
   std::uint32_t bytes_per_line_ = 0;
@@ -349,17 +343,17 @@ class V4l2Backend final : public Backend {
   std::unique_ptr<Device> open(std::uint32_t index, const FormatRequest& request) override {
     const auto nodes = capture_nodes(nullptr);
     if (index >= nodes.size()) throw CameraError("no camera at index " + std::to_string(index));
-    Fd fd(*sys_, sys_->open(nodes[index].path));
+    Fd fd = open_node(*sys_, nodes[index].path);
     if (fd.get() < 0) throw os_failure(("cannot open " + nodes[index].path).c_str(), errno);
 
     const auto offers = offers_of(*sys_, fd.get());
     std::vector<Format> formats;
     for (const auto& o : offers) formats.push_back(o.format);
     const auto chosen = choose_format(formats, request);
-    if (!chosen) throw CameraError(no_usable_format_text);
+    if (!chosen) throw CameraError(kNoUsableFormatText);
     const Offer& offer = offers[*chosen];
 
-    return std::make_unique<V4l2Device>(sys_, fd.release(), offer.format, offer.fourcc);
+    return std::make_unique<V4l2Device>(sys_, std::move(fd), offer.format, offer.fourcc);
   }
 
  private:
@@ -368,10 +362,10 @@ class V4l2Backend final : public Backend {
   std::vector<Node> capture_nodes(std::vector<SkippedNode>* skipped) {
     std::vector<Node> out;
     for (const auto& path : sys_->video_nodes()) {
-      Fd fd(*sys_, sys_->open(path));
+      Fd fd = open_node(*sys_, path);
       if (fd.get() < 0) {
         const int code = errno;
-        if (skipped) skipped->push_back({path, os_error_text(code), code == EACCES || code == EPERM});
+        if (skipped) skipped->push_back({path, os::error_text(code), code == EACCES || code == EPERM});
         continue;
       }
       v4l2_capability cap{};

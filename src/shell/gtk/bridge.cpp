@@ -1,6 +1,7 @@
 #include "shell/gtk/bridge.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -50,14 +51,16 @@ void replace(std::string& text, std::string_view placeholder, const std::string&
 
 // A reply to one script message. It may be settled from any thread; WebKit is only touched,
 // and its references only released, on the main thread while the loop runs. A reply settled
-// once the loop has ended is dropped quietly.
+// once the loop has ended is dropped quietly. It holds no reference to the window: the answer
+// goes to the page that called while its window still shows it.
 class ScriptReply final : public Reply {
  public:
-  ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context, WebKitWebView* view, LargeReplies& large)
+  ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context, GtkApp& app, const WindowRecord& caller)
       : reply_(webkit_script_message_reply_ref(reply)),
         context_(static_cast<JSCContext*>(g_object_ref(context))),
-        view_(std::make_unique<WeakView>(view)),
-        large_(large) {}
+        app_(app),
+        label_(caller.label),
+        page_(caller.page) {}
   ~ScriptReply() override {
     if (!settled()) reject("the host dropped this call without an answer");
   }
@@ -65,19 +68,21 @@ class ScriptReply final : public Reply {
  protected:
   void deliver(std::string envelope) override {
     // Here, on the thread that settles the call: a large answer is written to its file.
-    Answer answer(std::move(envelope), large_.may_share());
-    run_on_main([reply = std::move(reply_), context = std::move(context_), view = std::move(view_), &large = large_,
-                 answer = std::move(answer)]() mutable {
+    Answer answer(std::move(envelope), app_.large_replies().may_share());
+    run_on_main([reply = std::move(reply_), context = std::move(context_), &app = app_, label = std::move(label_),
+                 page = page_, answer = std::move(answer)]() mutable {
       if (!gtk_allowed("a reply to a page")) return;
-      large.answer(view->get().get(), std::move(reply), std::move(context), std::move(answer));
+      app.large_replies().answer(app.windows().page_view(label, page), std::move(reply), std::move(context),
+                                 std::move(answer));
     });
   }
 
  private:
   ReplyRef reply_;
   ContextRef context_;
-  std::unique_ptr<WeakView> view_;
-  LargeReplies& large_;
+  GtkApp& app_;
+  std::string label_;
+  std::uint64_t page_;
 };
 
 // Messages up to this size are read on the main thread (microseconds); larger ones on a reader
@@ -101,8 +106,7 @@ void dispatch_call(GtkApp& app, const CallingWindow& window, std::optional<Parse
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            WindowRecord* rec) {
-  auto out =
-      std::make_shared<ScriptReply>(reply, jsc_value_get_context(value), rec->view.get(), rec->app.large_replies());
+  auto out = std::make_shared<ScriptReply>(reply, jsc_value_get_context(value), rec->app, *rec);
   if (!jsc_value_is_string(value)) {
     out->reject("invalid IPC message: expected text");
     return TRUE;

@@ -11,6 +11,7 @@
 #include "shell/gtk/automation.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/scheme.hpp"
+#include "shell/user_data_dir.hpp"
 
 namespace shell {
 

@@ -2,16 +2,19 @@
 
 #include <gio/gunixfdlist.h>
 
+#include <cstdio>
 #include <memory>
 #include <utility>
 
 #include "shell/gtk/large_reply_message.hpp"
+#include "shell/ipc.hpp"
 
 namespace shell::gtk {
 
 namespace {
 
 constexpr const char* kModuleFile = "libplexadrome_web_process.so";
+constexpr const char* kPageGone = "the page that made this call is gone";
 
 void return_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
   const auto value = adopt(jsc_value_new_string(context, text.c_str()));
@@ -47,16 +50,26 @@ void on_handed_over(GObject* view, GAsyncResult* result, gpointer data) {
 std::optional<std::filesystem::path> web_process_module_folder() {
   std::error_code ec;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
   const auto dir = program.parent_path();
-  for (const auto& folder : {dir / "web-extensions", dir.parent_path() / "lib" / "plexadrome" / "web-extensions"}) {
-    if (std::filesystem::is_regular_file(folder / kModuleFile, ec)) return folder;
+  const std::filesystem::path folders[] = {dir / "web-extensions",
+                                           (dir / PLEXADROME_MODULE_DIR_FROM_PROGRAM).lexically_normal()};
+  if (!ec) {
+    for (const auto& folder : folders) {
+      if (std::filesystem::is_regular_file(folder / kModuleFile, ec)) return folder;
+    }
   }
+  // Every large answer then takes the slow way: say so once, or the cost goes unexplained.
+  std::fprintf(stderr, "plexadrome: no web process module %s in %s or %s; large answers take the slow way\n",
+               kModuleFile, folders[0].c_str(), folders[1].c_str());
   return std::nullopt;
 }
 
 void LargeReplies::answer(WebKitWebView* view, ReplyRef reply, ContextRef context, Answer answer) {
-  if (!answer.shared() || !view) {
+  if (!view) {
+    return_text(reply.get(), context.get(), error_envelope(kPageGone));
+    return;
+  }
+  if (!answer.shared()) {
     return_text(reply.get(), context.get(), std::move(answer).text());
     return;
   }

@@ -16,24 +16,9 @@ namespace shell::gtk {
 using ReplyRef = MainOwned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 using ContextRef = MainOwned<JSCContext, g_object_unref>;
 
-// A weak reference to a web view, that may be held and dropped on any thread.
-class WeakView {
- public:
-  explicit WeakView(WebKitWebView* view) { g_weak_ref_init(&ref_, view); }
-  ~WeakView() { g_weak_ref_clear(&ref_); }
-  WeakView(const WeakView&) = delete;
-  WeakView& operator=(const WeakView&) = delete;
-  // Main thread: the view, while it lives.
-  GObjectPtr<WebKitWebView> get() {
-    return GObjectPtr<WebKitWebView>(static_cast<WebKitWebView*>(g_weak_ref_get(&ref_)));
-  }
-
- private:
-  GWeakRef ref_;
-};
-
 // The folder of the web process module that takes shared answers: beside the program in the
-// build tree, or where it is installed. Nothing when neither holds it.
+// build tree, or where it is installed. Nothing when neither holds it, which it says on
+// standard error; called once, at start.
 std::optional<std::filesystem::path> web_process_module_folder();
 
 // Hands answers to pages. Main thread only, apart from may_share.
@@ -45,7 +30,9 @@ class LargeReplies {
 
   // Settles the call: the text through the reply; or, for a shared answer, the file to the
   // view's page first and then a reply {reply: n} that names it. An answer the page could not
-  // take goes through the reply as text after all.
+  // take goes through the reply as text after all. No view: the page that called is gone, and
+  // the reply carries a short error instead of an answer nobody will read (the whole text as a
+  // script string in this process's heap, or a file sent to the page that came after it).
   void answer(WebKitWebView* view, ReplyRef reply, ContextRef context, Answer answer);
 
  private:

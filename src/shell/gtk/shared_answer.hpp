@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "os/fd.hpp"
+
 namespace shell::gtk {
 
 // Answers from this size on go to the page as a shared memory file: a script message reply
@@ -16,13 +18,12 @@ inline constexpr std::size_t kLargeReplyBytes = 256 * 1024;
 class Answer {
  public:
   Answer(std::string envelope, bool may_share);
-  Answer(Answer&& other) noexcept;
+  Answer(Answer&& other) noexcept = default;
   Answer& operator=(Answer&&) = delete;
   Answer(const Answer&) = delete;
-  ~Answer();
 
-  bool shared() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool shared() const { return fd_.valid(); }
+  int fd() const { return fd_.get(); }
   std::uint64_t size() const { return size_; }
   // The text: kept, or read back from the file.
   std::string text() const&;
@@ -30,7 +31,7 @@ class Answer {
 
  private:
   std::string text_;
-  int fd_ = -1;
+  os::Fd fd_;
   std::uint64_t size_ = 0;
 };
 

@@ -12,6 +12,10 @@ namespace shell::gtk {
 
 namespace {
 
+// Main thread only.
+std::uint64_t last_page = 0;
+void turn_page(WindowRecord& rec) { rec.page = ++last_page; }
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           WindowRecord*) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -64,6 +68,7 @@ const char* termination_text(WebKitWebProcessTerminationReason reason) {
 // controller or display comes back on its own; a page that keeps taking its process down is
 // left alone after a few tries.
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, WindowRecord* rec) {
+  turn_page(*rec);
   constexpr std::size_t kTries = 5;
   constexpr auto kWithin = std::chrono::minutes(1);
   const auto now = std::chrono::steady_clock::now();
@@ -96,6 +101,11 @@ gboolean on_key_press(GtkWidget*, GdkEventKey* ev, WindowRecord* rec) {
   return TRUE;
 }
 
+// A committed load is another page: the calls of the one before are no longer its to answer.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, WindowRecord* rec) {
+  if (event == WEBKIT_LOAD_COMMITTED) turn_page(*rec);
+}
+
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* ev, WindowRecord* rec) {
   rec->fullscreen = (ev->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   return FALSE;
@@ -114,6 +124,12 @@ WebKitWebView* Windows::view(const std::string& label) const {
   return rec ? rec->view.get() : nullptr;
 }
 
+WebKitWebView* Windows::page_view(const std::string& label, std::uint64_t page) const {
+  if (!gtk_allowed("Windows::page_view")) return nullptr;
+  const WindowRecord* rec = find(label);
+  return rec && rec->page == page ? rec->view.get() : nullptr;
+}
+
 std::optional<std::string> Windows::create(const WindowSpec& spec, std::function<void(WindowEvent)> listener,
                                            bool devtools) {
   if (!gtk_allowed("Windows::create")) return std::string(kShuttingDown);
@@ -124,6 +140,7 @@ std::optional<std::string> Windows::create(const WindowSpec& spec, std::function
       *records_.emplace(spec.label, std::make_unique<WindowRecord>(app_, spec.label, std::move(listener)))
            .first->second;
 
+  turn_page(rec);
   rec.content = adopt(webkit_user_content_manager_new());
   rec.signals.push_back(install_bridge(rec));
 
@@ -164,6 +181,7 @@ void Windows::connect_signals(WindowRecord& rec) {
   rec.signals.emplace_back(view, "permission-request", &on_permission_request, &rec);
   rec.signals.emplace_back(view, "close", &on_view_close, &rec);
   rec.signals.emplace_back(view, "web-process-terminated", &on_web_process_terminated, &rec);
+  rec.signals.emplace_back(view, "load-changed", &on_load_changed, &rec);
   rec.signals.emplace_back(window, "delete-event", &on_delete_event, &rec);
   rec.signals.emplace_back(window, "destroy", &Windows::on_destroy, &rec);
   rec.signals.emplace_back(window, "window-state-event", &on_window_state, &rec);

@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +33,9 @@ struct WindowRecord {
   GObjectPtr<WebKitWebView> view;
   GObjectPtr<WebKitUserContentManager> content;
   std::string address;  // the page it was opened on (the origin included)
+  // The page the view shows now: a number no other page of any window has had, taken anew when
+  // the view commits a load and when its web process ends. A call's answer goes to its page only.
+  std::uint64_t page = 0;
   bool fullscreen = false;
   std::vector<std::chrono::steady_clock::time_point> web_process_ends;  // the recent ones
   std::function<void(WindowEvent)> listener;
@@ -50,6 +54,8 @@ class Windows final : public WindowOps {
                                     bool devtools = false);
   // The web view of the window (nullptr: no such window).
   WebKitWebView* view(const std::string& label) const;
+  // The same while the window still shows that page (nullptr: the window or the page is gone).
+  WebKitWebView* page_view(const std::string& label, std::uint64_t page) const;
 
   std::optional<bool> is_fullscreen(const std::string& label) override;
   bool set_fullscreen(const std::string& label, bool value) override;

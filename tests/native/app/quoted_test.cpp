@@ -22,3 +22,25 @@ TEST(Quoted, EscapesQuotesBackslashesAndEveryControlCharacter) {
   };
   for (const auto& c : cases) EXPECT_EQ(app::quoted(c.text), c.quoted) << c.text;
 }
+
+TEST(Quoted, LogSafeQuotesOnlyTextWithAControlCharacter) {
+  struct Case {
+    const char* text;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"Desk Cam (0)", "Desk Cam (0)"},
+      {"say \"hi\" C:\\x", "say \"hi\" C:\\x"},  // quotes and backslashes alone need no quoting
+      {"a\nb", R"("a\nb")"},
+      {"a\x7f", R"("a\u{7f}")"},
+      {"a\xc2\x85z", R"("a\u{85}z")"},
+      {"a\xc2\x9f", R"("a\u{9f}")"},
+      {"\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9"},  // U+00A0 follows the C1 range
+      {"a\xc2", "a\xc2"},                        // a lead byte at the end is no control
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(app::log_safe(c.text), c.logged) << c.text;
+    EXPECT_EQ(app::has_control(c.text), std::string(c.text) != c.logged) << c.text;
+  }
+}

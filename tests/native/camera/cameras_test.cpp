@@ -12,6 +12,7 @@
 
 #include "camera/convert.hpp"
 #include "camera/fake/fake_camera.hpp"
+#include "camera/fake/pattern.hpp"
 #include "camera/format_choice.hpp"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/jpeg.hpp"
+#include "whole_frame.hpp"
 
 namespace {
 
@@ -28,16 +29,17 @@ TEST(YuvToRgb, FollowsTheIntegerFormula) {
     EXPECT_EQ(camera::yuv_to_rgb(c.y, c.u, c.v), c.expected) << c.y << "," << c.u << "," << c.v;
 }
 
-std::vector<std::uint8_t> rgb_of(const Frame& frame) { return camera::to_rgb(frame).pixels; }
+// Square frames, whose centred square is the whole frame.
+std::vector<std::uint8_t> rgb_of(const Frame& frame) { return camera::to_rgb_square(frame).pixels; }
 
-TEST(ToRgb, YuyvGivesTwoPixelsPerGroup) {
-  const Frame frame{{235, 128, 16, 128, 81, 90, 41, 240}, PixelFormat::yuyv, 4, 1};
+TEST(ToRgbSquare, YuyvGivesTwoPixelsPerGroup) {
+  const Frame frame{{235, 128, 16, 128, 81, 90, 41, 240}, PixelFormat::yuyv, 2, 2};
   // The second group shares U=90, V=240 between Y 81 and Y 41.
   const Rgb a = camera::yuv_to_rgb(81, 90, 240), b = camera::yuv_to_rgb(41, 90, 240);
   EXPECT_EQ(rgb_of(frame), (std::vector<std::uint8_t>{255, 255, 255, 0, 0, 0, a.r, a.g, a.b, b.r, b.g, b.b}));
 }
 
-TEST(ToRgb, Nv12TakesEachChromaPairForItsTwoByTwoBlock) {
+TEST(ToRgbSquare, Nv12TakesEachChromaPairForItsTwoByTwoBlock) {
   const std::uint32_t w = 4, h = 4;
   std::vector<std::uint8_t> bytes;
   for (int i = 0; i < 16; ++i) bytes.push_back(static_cast<std::uint8_t>(30 + i * 12));
@@ -56,23 +58,27 @@ TEST(ToRgb, Nv12TakesEachChromaPairForItsTwoByTwoBlock) {
   }
 }
 
-TEST(ToRgb, RawRgbAsItIsAndBgrReversedWithTheTailZeroed) {
-  EXPECT_EQ(rgb_of({{1, 2, 3, 4, 5, 6, 7}, PixelFormat::rgb, 2, 1}), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(rgb_of({{3, 2, 1, 6, 5, 4, 9, 8}, PixelFormat::bgr, 2, 1}), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
-  // A 1 x 3 picture of 8 bytes: the incomplete tail becomes zeros, which leaves too few bytes.
-  EXPECT_THROW(camera::to_rgb({{3, 2, 1, 6, 5, 4, 9, 8}, PixelFormat::bgr, 1, 3}), camera::ConvertError);
+TEST(ToRgbSquare, RawRgbAsItIsAndBgrReversed) {
+  const std::vector<std::uint8_t> rgb{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  std::vector<std::uint8_t> bgr{3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10};
+  std::vector<std::uint8_t> longer = rgb;
+  longer.push_back(99);  // bytes beyond the picture are left out
+  EXPECT_EQ(rgb_of({longer, PixelFormat::rgb, 2, 2}), rgb);
+  EXPECT_EQ(rgb_of({bgr, PixelFormat::bgr, 2, 2}), rgb);
+  bgr.pop_back();
+  EXPECT_THROW(rgb_of({bgr, PixelFormat::bgr, 2, 2}), camera::ConvertError);
 }
 
-TEST(ToRgb, MjpegIsTakenAtTheSizeWrittenInIt) {
+TEST(ToRgbSquare, MjpegIsTakenAtTheSizeWrittenInIt) {
   image::RgbImage picture{32, 16, std::vector<std::uint8_t>(32 * 16 * 3, 200)};
   const std::string jpeg = image::encode_jpeg(picture, 90);
   // Negotiated 640 x 480, but the frame is 32 x 16: converting it at 640 x 480 would garble it.
-  const auto out = camera::to_rgb({{jpeg.begin(), jpeg.end()}, PixelFormat::mjpeg, 640, 480});
-  EXPECT_EQ(out.width, 32u);
+  const auto out = camera::to_rgb_square({{jpeg.begin(), jpeg.end()}, PixelFormat::mjpeg, 640, 480});
+  EXPECT_EQ(out.width, 16u);
   EXPECT_EQ(out.height, 16u);
 }
 
-TEST(ToRgb, RefusesWhatCannotBeConverted) {
+TEST(ToRgbSquare, RefusesWhatCannotBeConverted) {
   image::RgbImage picture{16, 16, std::vector<std::uint8_t>(16 * 16 * 3, 90)};
   const std::string jpeg = image::encode_jpeg(picture, 90);
   struct Case {
@@ -95,19 +101,18 @@ TEST(ToRgb, RefusesWhatCannotBeConverted) {
   };
   testing::internal::CaptureStderr();
   for (const auto& c : cases) {
-    for (auto convert : {camera::to_rgb, camera::to_rgb_square}) {
-      try {
-        convert(c.frame);
-        ADD_FAILURE() << c.what << " converted";
-      } catch (const std::exception& e) {
-        EXPECT_STRNE(e.what(), "") << c.what;
-      }
+    try {
+      camera::to_rgb_square(c.frame);
+      ADD_FAILURE() << c.what << " converted";
+    } catch (const std::exception& e) {
+      EXPECT_STRNE(e.what(), "") << c.what;
     }
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// The preview converts only the square it keeps: it must equal the whole conversion, cropped.
+// The preview converts only the square it keeps: it must equal the frame converted whole,
+// pixel after pixel in its own layout, then cropped.
 TEST(ToRgbSquare, EqualsTheCentredSquareOfTheWholeConversion) {
   struct Case {
     PixelFormat pixel;
@@ -124,16 +129,13 @@ TEST(ToRgbSquare, EqualsTheCentredSquareOfTheWholeConversion) {
   for (const auto& c : cases) {
     Frame frame{std::vector<std::uint8_t>(c.bytes), c.pixel, c.w, c.h};
     for (auto& b : frame.bytes) b = static_cast<std::uint8_t>((x = x * 1664525 + 1013904223) >> 24);
-    const auto whole = camera::to_rgb(frame);
+    const auto whole = camtest::whole_frame_rgb(frame);
     const auto sq = image::centre_square(c.w, c.h);
     const auto expected = image::copy_rect(whole, sq.left, sq.top, sq.width, sq.height);
     const auto got = camera::to_rgb_square(frame);
     EXPECT_EQ(got.width, expected.width);
     EXPECT_EQ(got.pixels, expected.pixels) << camera::pixel_format_name(c.pixel) << " " << c.w << "x" << c.h;
   }
-  image::RgbImage picture{30, 20, std::vector<std::uint8_t>(30 * 20 * 3, 77)};
-  const std::string jpeg = image::encode_jpeg(picture, 90);
-  EXPECT_EQ(camera::to_rgb_square({{jpeg.begin(), jpeg.end()}, PixelFormat::mjpeg, 640, 480}).width, 20u);
 }
 
 }  // namespace

@@ -3,16 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-TEST(Runtime, BlockingWorkAnswersAndAStoppedPoolFailsInsteadOfHanging) {
+// A call whose job is dropped unrun answers from the job's destructor: the stopped pool must
+// destroy what it is handed, neither run it nor keep it.
+TEST(Runtime, BlockingWorkRunsOffTheCallersThreadAndAStoppedPoolDropsItUnrun) {
   shell::Runtime rt(2, 2);
-  EXPECT_EQ(rt.run_blocking([] { return 41 + 1; }), 42);
+  std::promise<std::thread::id> ran;
+  rt.spawn_blocking([&ran] { ran.set_value(std::this_thread::get_id()); });
+  EXPECT_NE(ran.get_future().get(), std::this_thread::get_id());
   rt.shutdown();
-  EXPECT_THROW(rt.run_blocking([] { return 1; }), std::future_error);
+  auto held = std::make_shared<int>(0);
+  bool ran_after = false;
+  rt.spawn_blocking([held, &ran_after] { ran_after = true; });
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_FALSE(ran_after);
 }
 
 TEST(Runtime, ShutdownRunsItsHooksOnceTheDevicePoolHasFinished) {

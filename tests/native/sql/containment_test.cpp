@@ -12,6 +12,7 @@
 #include "sql/errors.hpp"
 #include "sql/sql_service.hpp"
 #include "sql_fixture.hpp"
+#include "sql_support.hpp"
 
 namespace sqltest {
 namespace {
@@ -218,8 +219,8 @@ TEST(SqlShutDown, AWaitOnAnotherWritersLockEndsAtExit) {
   RawDb other(dir / "x.db");
   other.exec("BEGIN IMMEDIATE");
   auto writer = std::async(std::launch::async, [&] {
-    return service.call_envelope(
-        "execute", Json{{"db", "sqlite:x.db"}, {"query", "INSERT INTO t VALUES (1)"}, {"values", Json::array()}}, dir);
+    return envelope(service, "execute",
+                    Json{{"db", "sqlite:x.db"}, {"query", "INSERT INTO t VALUES (1)"}, {"values", Json::array()}}, dir);
   });
   std::this_thread::sleep_for(200ms);  // let the insert start waiting
   service.shut_down();
@@ -227,9 +228,9 @@ TEST(SqlShutDown, AWaitOnAnotherWritersLockEndsAtExit) {
   EXPECT_EQ(parse_envelope(writer.get()).error, "error returned from database: (code: 5) database is locked");
   other.exec("ROLLBACK");
   EXPECT_EQ(other.scalar("SELECT count(*) FROM t"), "0");
-  EXPECT_EQ(service.call_envelope("select",
-                                  Json{{"db", "sqlite:x.db"}, {"query", "SELECT 1"}, {"values", Json::array()}}, dir),
-            R"({"ok":false,"error":"the SQL plugin has shut down"})");
+  EXPECT_EQ(
+      envelope(service, "select", Json{{"db", "sqlite:x.db"}, {"query", "SELECT 1"}, {"values", Json::array()}}, dir),
+      R"({"ok":false,"error":"the SQL plugin has shut down"})");
   fs::remove_all(dir);
 }
 

@@ -1,9 +1,10 @@
 // A select's rows are written as text straight from the statement; that text must be exactly
-// what the rows built as a value would dump to, or pages would read other values than before.
+// what the rows built as a value by the JSON library dump to, or pages would read other values.
 #include <stdlib.h>
 
 #include "sql/sql_service.hpp"
 #include "sql_fixture.hpp"
+#include "sql_support.hpp"
 
 namespace sqltest {
 namespace {
@@ -39,10 +40,9 @@ class RowsTextTest : public ::testing::TestWithParam<RowsCase> {
 
 TEST_P(RowsTextTest, TextEqualsTheValueDumped) {
   for (const char* shape : {"objects", "arrays"}) {
-    const Json value = service_->call("select", args(GetParam().query, shape), *root_);
-    const std::string text = service_->call_text("select", args(GetParam().query, shape), *root_);
-    EXPECT_EQ(text, value.dump(-1, ' ', false, Json::error_handler_t::replace)) << shape;
-    EXPECT_EQ(service_->call_envelope("select", args(GetParam().query, shape), *root_), shell::ok_envelope(value))
+    const Json value = select_value(*service_, args(GetParam().query, shape));
+    EXPECT_EQ(service_->select_text(args(GetParam().query, shape)),
+              value.dump(-1, ' ', false, Json::error_handler_t::replace))
         << shape;
   }
 }

@@ -14,6 +14,7 @@
 #include "shell/json.hpp"
 #include "sql/sql_service.hpp"
 #include "sql_fixture.hpp"
+#include "sql_support.hpp"
 
 namespace sqltest {
 namespace {
@@ -45,7 +46,7 @@ class WritersTest : public ::testing::Test {
 
   Answer run(const char* op, const std::string& query, Json values = Json::array()) {
     return parse_envelope(
-        service_->call_envelope(op, Json{{"db", kDb}, {"query", query}, {"values", std::move(values)}}, dir_));
+        envelope(*service_, op, Json{{"db", kDb}, {"query", query}, {"values", std::move(values)}}, dir_));
   }
   std::future<Answer> run_async(const char* op, std::string query) {
     return std::async(std::launch::async, [this, op, query] { return run(op, query); });

@@ -1,15 +1,15 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/sha.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "shell/capability.hpp"
 #include "shell/context.hpp"
 
 namespace fs = std::filesystem;
@@ -74,15 +74,6 @@ TEST(ApplicationContext, BuildSettings) {
   for (const auto& i : b.icons) EXPECT_TRUE(fs::is_regular_file(fs::path(PLEXADROME_SOURCE_DIR) / i)) << i;
 }
 
-TEST(ApplicationContext, BuiltTheSameEveryTime) {
-  auto a = shell::build_application_context();
-  auto b = shell::build_application_context();
-  EXPECT_EQ(a.assets, b.assets);
-  EXPECT_EQ(a.script_hashes, b.script_hashes);
-  EXPECT_EQ(a.default_window_icon.rgba, b.default_window_icon.rgba);
-  ASSERT_EQ(a.grants.size(), b.grants.size());
-}
-
 TEST(ApplicationContext, EveryDistFileIsAnEntryWithItsBytes) {
   const auto files = dist_files();
   const auto* t = ctx().assets;
@@ -117,19 +108,29 @@ TEST(ApplicationContext, PagesAndModulesAnswerFromTheRealTable) {
   }
 }
 
+// The digest of a file as the openssl program computes it, in base64.
+std::string openssl_sha256(const fs::path& file) {
+  const std::string cmd = "openssl dgst -sha256 -binary '" + file.string() + "' | openssl base64 -A";
+  std::string out;
+  if (FILE* pipe = popen(cmd.c_str(), "r")) {
+    char buf[128];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+    if (pclose(pipe) != 0) out.clear();
+  }
+  return out;
+}
+
+// Each script module of dist/, by path, hashed by another implementation than the generator's.
 TEST(ApplicationContext, ScriptHashesOfEveryModuleByPath) {
   std::vector<std::string> expected;
   for (const auto& [key, bytes] : dist_files()) {  // std::map: ordered by path
     if (key.size() < 3 || key.substr(key.size() - 3) != ".js") continue;
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
-    unsigned char b64[64];
-    int n = EVP_EncodeBlock(b64, digest, sizeof digest);
-    expected.push_back("'sha256-" + std::string(reinterpret_cast<char*>(b64), n) + "'");
+    const std::string digest = openssl_sha256(fs::path(PLEXADROME_DIST_DIR) / key.substr(1));
+    ASSERT_EQ(digest.size(), 44u) << key << ": " << digest;
+    expected.push_back("'sha256-" + digest + "'");
   }
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(ctx().script_hashes, expected);
-  for (const auto& h : ctx().script_hashes) EXPECT_EQ(h.size(), 53u) << h;
 }
 
 TEST(ApplicationContext, GrantTable) {

@@ -87,6 +87,24 @@ TEST_F(GenAssets, IdenticalFilesShareOneStream) {
   EXPECT_FALSE(fs::exists(root / "out/context.cpp.tmp"));
 }
 
+// Script modules alone are hashed, in path order; the digests are the published SHA-256 test
+// vectors of "abc" and of no bytes.
+TEST_F(GenAssets, ScriptModulesHashedInPathOrder) {
+  write("dist/index.html", "<!doctype html>");
+  write("dist/assets/b.js", "abc");
+  write("dist/assets/a.js", "");
+  write("dist/assets/b.css", "abc");
+  write("dist/assets/c.json", "abc");
+  ASSERT_EQ(run(), 0) << out;
+  EXPECT_NE(out.find("2 scripts"), std::string::npos) << out;
+  const std::string src = generated();
+  const auto empty = src.find("push_back(\"'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='\")");
+  const auto abc = src.find("push_back(\"'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='\")");
+  ASSERT_NE(empty, std::string::npos) << src.substr(src.find("script_hashes"), 300);
+  ASSERT_NE(abc, std::string::npos);
+  EXPECT_LT(empty, abc);
+}
+
 TEST_F(GenAssets, FileNamesThatNeedEscapingSurviveAsKeys) {
   write("dist/misc/Read me?.txt", "x");
   write("dist/q\"uote\\.txt", "y");

@@ -4,11 +4,11 @@
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdint>
 
+#include "os/fd.hpp"
 #include "shell/gtk/gobject.hpp"
 #include "shell/gtk/large_reply_message.hpp"
 
@@ -32,13 +32,12 @@ void unmap(gpointer p) {
 Mapping* map_answer(WebKitUserMessage* message, std::uint64_t size) {
   GUnixFDList* fds = webkit_user_message_get_fd_list(message);
   if (!fds || g_unix_fd_list_get_length(fds) != 1 || size == 0) return nullptr;
-  const int fd = g_unix_fd_list_get(fds, 0, nullptr);
-  if (fd < 0) return nullptr;
+  // The list keeps its own descriptor; this copy is closed once mapped (a mapping outlives it).
+  const os::Fd fd(g_unix_fd_list_get(fds, 0, nullptr));
+  if (!fd.valid()) return nullptr;
   struct stat st {};
-  void* data = MAP_FAILED;
-  if (fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) == size)
-    data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  close(fd);
+  if (fstat(fd.get(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != size) return nullptr;
+  void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
   return data == MAP_FAILED ? nullptr : new Mapping{data, size};
 }
 

@@ -17,6 +17,7 @@
 #include "app/commands/image_files.hpp"
 #include "camera/cameras.hpp"
 #include "camera/fake/fake_camera.hpp"
+#include "camera/fake/pattern.hpp"
 #include "fake_app.hpp"
 #include "image/jpeg.hpp"
 #include "shell/operation.hpp"
@@ -343,6 +344,7 @@ TEST_F(CameraCommands, LogLinesNameTheCallAndAreQuotedWhenTheyHoldControlCharact
   EXPECT_EQ(counts().open, 0u);
   app::capture::stop_preview(cams, "");
   app::capture::stop_preview(cams, "a\nb");
+  app::capture::stop_preview(cams, "a\xc2\x85z");  // U+0085, a C1 control that ends a line for some readers
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Starting camera preview for: Desk Cam (0)\n"
             "Camera preview ready - stream ID: " +
@@ -353,7 +355,8 @@ TEST_F(CameraCommands, LogLinesNameTheCallAndAreQuotedWhenTheyHoldControlCharact
                 sid +
                 "\n"
                 "Stopping camera preview: \n"
-                "Stopping camera preview: \"a\\nb\"\n");
+                "Stopping camera preview: \"a\\nb\"\n"
+                "Stopping camera preview: \"a\\u{85}z\"\n");
   EXPECT_EQ(sid.rfind("camera_0_", 0), 0u);
   EXPECT_EQ(counts().open, 0u);
 }

@@ -61,9 +61,7 @@ class ImageCommands : public ::testing::Test {
     return names;
   }
 
-  static std::string direct(std::function<std::string()> read) { return read(); }
-
-  std::string data_url(const std::string& name) { return images::data_url(data_, name, direct); }
+  std::string data_url(const std::string& name) { return images::data_url(data_, name); }
 
   fs::path root_;
   std::optional<fs::path> data_;
@@ -85,6 +83,16 @@ std::string stdout_of(F&& f) {
   f();
   return testing::internal::GetCapturedStdout();
 }
+
+// Permission bits that refuse: root passes through them, so as root these run in an entry of
+// their own as an unprivileged user (plexadrome_unprivileged_tests in tests/native).
+class PermissionDenied : public ImageCommands {
+ protected:
+  void SetUp() override {
+    if (geteuid() == 0) GTEST_SKIP() << "root passes through permission bits; the unprivileged entry runs this";
+    ImageCommands::SetUp();
+  }
+};
 
 using fakes::FakeApp;
 
@@ -124,7 +132,7 @@ TEST_F(ImageCommands, EveryCommandRefusesAnInvalidNameBeforeAnythingElse) {
       EXPECT_EQ(error_of([&] { images::save(dir, c.name, "Zm9v"); }), c.text) << c.name;
       EXPECT_EQ(error_of([&] { images::remove(dir, c.name); }), c.text) << c.name;
       EXPECT_EQ(error_of([&] { images::path(dir, c.name); }), c.text) << c.name;
-      EXPECT_EQ(error_of([&] { images::data_url(dir, c.name, direct); }), c.text) << c.name;
+      EXPECT_EQ(error_of([&] { images::data_url(dir, c.name); }), c.text) << c.name;
     }
   }
   EXPECT_FALSE(fs::exists(data_->parent_path() / "kordo"));
@@ -143,7 +151,7 @@ TEST_F(ImageCommands, NoDataFolder) {
   EXPECT_EQ(error_of([&] { images::save(none, "a.png", "Zm9v"); }), text);
   EXPECT_EQ(error_of([&] { images::remove(none, "a.png"); }), text);
   EXPECT_EQ(error_of([&] { images::path(none, "a.png"); }), text);
-  EXPECT_EQ(error_of([&] { images::data_url(none, "a.png", direct); }), text);
+  EXPECT_EQ(error_of([&] { images::data_url(none, "a.png"); }), text);
 }
 
 TEST(ImageMime, ByExtension) {
@@ -227,8 +235,7 @@ TEST_F(ImageCommands, SaveOverAFolderOfThatNameFailsAndKeepsIt) {
   EXPECT_EQ(listing(), std::vector<std::string>{"a.png"});
 }
 
-TEST_F(ImageCommands, SaveIntoAReadOnlyFolder) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
+TEST_F(PermissionDenied, SaveIntoAReadOnlyFolder) {
   fs::create_directories(images());
   fs::permissions(images(), fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(error_of([&] { images::save(data_, "a.png", "Zm9v"); }),
@@ -296,8 +303,7 @@ TEST_F(ImageCommands, DeleteOfASymlinkRemovesOnlyTheLink) {
   EXPECT_EQ(read_file(root_ / "outside.png"), "keep me");
 }
 
-TEST_F(ImageCommands, DeleteInAReadOnlyFolderIsAnError) {
-  if (geteuid() == 0) GTEST_SKIP() << "root removes through permission bits";
+TEST_F(PermissionDenied, DeleteInAReadOnlyFolderIsAnError) {
   images::save(data_, "a.png", "Zm9v");
   fs::permissions(images(), fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(error_of([&] { images::remove(data_, "a.png"); }),
@@ -340,7 +346,7 @@ TEST_F(ImageCommands, DataOfAMissingFile) {
 
 TEST_F(ImageCommands, NotFoundPathIsQuoted) {
   const std::optional<fs::path> odd = root_ / "a\"b\\c";
-  EXPECT_EQ(error_of([&] { images::data_url(odd, "x.png", direct); }),
+  EXPECT_EQ(error_of([&] { images::data_url(odd, "x.png"); }),
             "Image file not found: \"" + root_.string() + "/a\\\"b\\\\c/images/x.png\"");
 }
 
@@ -396,23 +402,10 @@ TEST_F(ImageCommands, TheFirstSaveInAFolderRemovesWhatKilledSavesLeft) {
   EXPECT_TRUE(fs::exists(images() / later));
 }
 
-TEST_F(ImageCommands, DataOfAnUnreadableFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads through permission bits";
+TEST_F(PermissionDenied, DataOfAnUnreadableFile) {
   write_file(images() / "locked.png", "abc");
   fs::permissions(images() / "locked.png", fs::perms::none);
   EXPECT_EQ(error_of([&] { data_url("locked.png"); }), "Failed to read image file: Permission denied (os error 13)");
-}
-
-TEST_F(ImageCommands, DataReadThatNeverCompletes) {
-  write_file(images() / "a.png", "abc");
-  const images::BlockingRunner lost = [](std::function<std::string()>) -> std::string {
-    throw std::future_error(std::future_errc::broken_promise);
-  };
-  std::string out = stdout_of([&] {
-    EXPECT_EQ(error_of([&] { images::data_url(data_, "a.png", lost); }),
-              "Failed to read image file: background task failed");
-  });
-  EXPECT_EQ(out, "Getting background image data for: a.png\n");
 }
 
 TEST_F(ImageCommands, SavedPicturesReadBackAsTheSameBytes) {

@@ -26,6 +26,8 @@ TEST(MainThread, ReferencesDroppedAnywhereAreReleasedOnTheMainThreadAndOnlyWhile
   std::thread([ref = Ref(&objects[1])]() mutable { shell::gtk::run_on_main([ref = std::move(ref)] {}); }).join();
   shell::gtk::main_loop_ended();
   std::thread([ref = Ref(&objects[2])]() mutable { ref.reset(); }).join();
+  // Refused on the worker, the work goes there, and its reference posts once more (and is refused).
+  std::thread([ref = Ref(&objects[2])]() mutable { shell::gtk::run_on_main([ref = std::move(ref)] {}); }).join();
   Ref(&objects[2]).reset();
   while (g_main_context_iteration(nullptr, FALSE)) {
   }

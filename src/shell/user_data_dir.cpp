@@ -1,4 +1,4 @@
-#include "shell/app_handle.hpp"
+#include "shell/user_data_dir.hpp"
 
 namespace shell {
 
