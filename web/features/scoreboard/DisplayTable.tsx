@@ -41,9 +41,9 @@ const VALUE_CELL = "flex min-w-0 flex-[1_1_0%] items-center justify-center text-
 // Each row is a size container: its cells' text is sized by the row's height when rows are short.
 const ROW = "flex-row flex min-h-0 w-full flex-[1_1_0%] items-center [container-type:size]";
 // A text cut with an ellipsis hides what overflows its box; the box reaches a third of a line
-// above and below the line (without taking room) so that accents over capitals, stacked
-// diacritics and descenders are drawn whole.
-const ONE_LINE = "truncate py-[0.35em] -my-[0.35em]";
+// above and below the line, and a little before its start (without taking room), so that accents
+// over capitals, stacked diacritics, descenders and a "J" that reaches back are drawn whole.
+const ONE_LINE = "truncate py-[0.35em] -my-[0.35em] pl-[0.15em] -ml-[0.15em]";
 // The text's size: the window's share (4 per cent of its shorter side full-window, 2 in a
 // preview), or less where a row is too short for it, so that a line with its accents fits the row.
 const textSize = (isFullScreen: boolean) => (isFullScreen ? "min(4svw, 4svh, 60cqh)" : "min(2svw, 2svh, 60cqh)");
