@@ -191,7 +191,7 @@ test("each theme: one link, its colours in the computed styles, neo-navigator's 
       headerBackground: getComputedStyle(header).backgroundColor,
       name: getComputedStyle(name).color,
       rowImage: getComputedStyle(row).backgroundImage,
-      scan: getComputedStyle(container, "::before").animationName,
+      scan: getComputedStyle(container.firstElementChild, "::after").backgroundSize,
       glow: getComputedStyle(container, "::after").animationName,
       bodyOverflow: getComputedStyle(document.body).overflow,
     };
@@ -201,7 +201,7 @@ test("each theme: one link, its colours in the computed styles, neo-navigator's 
   assert.equal(cy.headerBackground, "rgb(31, 34, 48)");
   assert.equal(cy.name, "rgb(255, 106, 193)");
   assert.match(cy.rowImage, /^linear-gradient/);
-  assert.equal(cy.scan, "scanLines");
+  assert.equal(cy.scan, "100% 4px");
   assert.equal(cy.glow, "matrixGlow");
   assert.equal(cy.bodyOverflow, "hidden");
 
