@@ -5,9 +5,9 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { startApp, waitFor } from "./harness.mjs";
+import { waitFor } from "./harness.mjs";
 import { readPng } from "./png.mjs";
-import { UNITS, insertGame, insertPlayers, insertScores, openDatabase, openDisplay, waitForDisplay } from "./scoreboard.mjs";
+import { UNITS, insertScores, openDisplay, startSeeded, waitForDisplay } from "./scoreboard.mjs";
 
 const shots = process.env.PLEXADROME_SHOTS ?? "/tmp/plexadrome-shots";
 const POINTS = UNITS[0].id;
@@ -65,11 +65,8 @@ let app;
 let main;
 
 before(async () => {
-  app = await startApp();
-  main = await app.currentWindow();
-  const db = await openDatabase(app);
-  insertPlayers(db, players);
-  for (const g of games) insertGame(db, g);
+  let db;
+  ({ app, main, db } = await startSeeded({ players, games }));
   // Row counts as another program may store them: beyond what any screen shows, and 1e308.
   db.prepare("insert into games (snowflake, name, description, data, roster) values (?, 'Huge', '', ?, null)").run(
     HUGE,

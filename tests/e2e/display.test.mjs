@@ -3,8 +3,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { startApp, waitFor, sleep } from "./harness.mjs";
-import { UNITS, insertGame, insertPlayers, insertScores, openDatabase, openDisplay, waitForDisplay } from "./scoreboard.mjs";
+import { waitFor, sleep } from "./harness.mjs";
+import { UNITS, insertScores, openDisplay, startSeeded, waitForDisplay } from "./scoreboard.mjs";
 
 const shots = process.env.PLEXADROME_SHOTS ?? "/tmp/plexadrome-shots";
 const [POINTS, FLAGS, TIME] = UNITS.map((u) => u.id);
@@ -107,11 +107,8 @@ let main;
 const windows = {};
 
 before(async () => {
-  app = await startApp();
-  main = await app.currentWindow();
-  const db = await openDatabase(app);
-  insertPlayers(db, players);
-  for (const g of games) insertGame(db, g);
+  let db;
+  ({ app, main, db } = await startSeeded({ players, games }));
   // Scores: every player a few rounds in every unit; the sort unit of each game varies.
   const rounds = [];
   players.forEach((p, i) => {
