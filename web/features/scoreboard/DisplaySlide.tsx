@@ -1,5 +1,5 @@
 import { useMemo, type MouseEvent } from "react";
-import "./slide.css";
+import "../../ui/slideTypography.css";
 import { useGameStore } from "../../data";
 import { useImageSource } from "../../images/useImageSource";
 import { slideColors } from "./colors";
@@ -57,7 +57,7 @@ export function DisplaySlide({ game, displayIndex = 0, isFullScreen = false }: D
         <div className="primary-mixin max-w-full" data-augmented-ui={isFullScreen ? FULL_FRAME_SHAPE : ""}>
           <div
             data-slide-container="true"
-            className="w-full max-w-none overflow-hidden [overflow-wrap:anywhere]"
+            className="w-full max-w-none overflow-hidden"
             style={{ color: colors.text, fontFamily }}
             onClick={stayOnSlide}
             onAuxClick={stayOnSlide}
