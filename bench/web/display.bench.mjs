@@ -4,8 +4,8 @@
 //     players), beside the same page's bare sort of the list;
 //  2. a score saved in the controller to the new row painted in 1, 4 and 8 display windows of
 //     its 1,000-score game, beside the bare delivery of an event to the same windows;
-//  3. CPU of the app's processes with 4 display windows of a cyTerminal game, beside 4 of an
-//     unthemed game.
+//  3. idle CPU per board of each theme: 4 display windows of an unthemed, a neoNavigator and a
+//     cyTerminal game in turn, rounds interleaved, each theme against the unthemed boards.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node bench/web/display.bench.mjs [scores-per-round]
 //
@@ -22,6 +22,7 @@ const RANKED = "2001";
 const LIVE = "2002";
 const CY = "2003";
 const PLAIN = "2004";
+const NEO = "2005";
 
 const quantile = (v, q) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * q))];
 const median = (v) => quantile(v, 0.5);
@@ -40,9 +41,10 @@ insertGame(db, { snowflake: RANKED, name: "Ranked", data: gameData("", [table("R
 insertGame(db, { snowflake: LIVE, name: "Live", data: gameData("", Array.from({ length: 8 }, (_, i) => table(`Live ${i + 1}`))) });
 insertGame(db, { snowflake: CY, name: "Cy", data: gameData("cyTerminal", Array.from({ length: 4 }, (_, i) => table(`Cy ${i + 1}`))) });
 insertGame(db, { snowflake: PLAIN, name: "Plain", data: gameData("", Array.from({ length: 4 }, (_, i) => table(`Plain ${i + 1}`))) });
+insertGame(db, { snowflake: NEO, name: "Neo", data: gameData("neoNavigator", Array.from({ length: 4 }, (_, i) => table(`Neo ${i + 1}`))) });
 const seedRows = (n) => Array.from({ length: n }, (_, i) => [String(700000 + ((i * 7919) % PLAYERS)), UNITS[i % 3].id, (i * 104729) % 100000]);
 insertScores(db, LIVE, seedRows(1000));
-for (const g of [CY, PLAIN]) insertScores(db, g, seedRows(300));
+for (const g of [CY, PLAIN, NEO]) insertScores(db, g, seedRows(300));
 
 // ---- 1. ranking and redraw ---------------------------------------------------------------
 async function rankingRound() {
@@ -223,7 +225,7 @@ async function liveRounds() {
   }
 }
 
-// ---- 3. CPU with 4 animated displays ----------------------------------------------------------
+// ---- 3. idle CPU per board, per theme ----------------------------------------------------------
 function descendants(pid) {
   const children = new Map();
   for (const entry of readdirSync("/proc")) {
@@ -291,14 +293,36 @@ try {
   await app.stop();
 }
 
+// Rounds interleave the themes, so that the machine's load falls on each alike; the medians of
+// the rounds are compared with the unthemed boards' of the same run.
 async function cpuRounds() {
-  const plain = await cpuRound(PLAIN);
-  const cy = await cpuRound(CY);
-  console.log("3. CPU over 10 s with 4 display windows open (per cent of one core, by process name)");
-  for (const name of [...new Set([...Object.keys(cy), ...Object.keys(plain)])].sort()) {
-    if ((cy[name] ?? 0) < 0.5 && (plain[name] ?? 0) < 0.5) continue;
-    console.log(`   ${name.padEnd(24)} cyTerminal ${(cy[name] ?? 0).toFixed(1).padStart(6)} %   unthemed ${(plain[name] ?? 0).toFixed(1).padStart(6)} %`);
+  const themes = [
+    ["unthemed", PLAIN],
+    ["neoNavigator", NEO],
+    ["cyTerminal", CY],
+  ];
+  const rounds = Number(process.env.BENCH_CPU_ROUNDS ?? 3);
+  const boards = 4;
+  const runs = Object.fromEntries(themes.map(([name]) => [name, []]));
+  for (let r = 0; r < rounds; r++) {
+    for (const [name, game] of themes) {
+      const pct = await cpuRound(game);
+      const web = Object.entries(pct)
+        .filter(([p]) => p.startsWith("WebKit"))
+        .reduce((a, [, v]) => a + v, 0);
+      const all = Object.values(pct).reduce((a, b) => a + b, 0);
+      runs[name].push({ web: web / boards, all: all / boards });
+    }
   }
-  const sum = (o) => Object.values(o).reduce((a, b) => a + b, 0);
-  console.log(`   ${"all".padEnd(24)} cyTerminal ${sum(cy).toFixed(1).padStart(6)} %   unthemed ${sum(plain).toFixed(1).padStart(6)} %`);
+  const load = readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
+  console.log(`3. Idle CPU per board over 10 s, ${boards} boards (1024x800) of each theme at a time, median of ${rounds} rounds (per cent of one core; load ${load})`);
+  console.log(`   ${"theme".padEnd(14)} ${"web processes".padStart(14)} ${"all".padStart(8)} ${"ratio".padStart(8)}   rounds (all)`);
+  const med = (v) => median(v);
+  const base = med(runs.unthemed.map((x) => x.all));
+  for (const [name] of themes) {
+    const all = med(runs[name].map((x) => x.all));
+    const web = med(runs[name].map((x) => x.web));
+    const each = runs[name].map((x) => x.all.toFixed(1)).join(", ");
+    console.log(`   ${name.padEnd(14)} ${web.toFixed(1).padStart(12)} % ${all.toFixed(1).padStart(6)} % ${(all / base).toFixed(1).padStart(7)}x   ${each}`);
+  }
 }
