@@ -7,20 +7,7 @@
 
 import { useEffect, useMemo } from "react";
 import { changesSince, versionOf, type GameDisplay, type GameUnit, type Score, type ScoreListChange } from "../../data";
-import { DELETED_PLAYER, shownUnits, sortUnitOf, type DisplayTableRow } from "./ranking";
-
-const asNumber = (v: unknown): number => {
-  const n = typeof v === "number" ? v : Number(v);
-  return Number.isNaN(n) ? 0 : n;
-};
-
-// SQLite writes "YYYY-MM-DD HH:MM:SS" (UTC), which not every engine's Date.parse reads.
-const SQL_TIME = /^(\d{4}-\d{2}-\d{2}) (\d{2}:\d{2}(:\d{2}(\.\d+)?)?)$/;
-function timeValue(text: string | null | undefined): number {
-  if (!text) return Number.NaN;
-  const m = SQL_TIME.exec(text);
-  return Date.parse(m ? `${m[1]}T${m[2]}Z` : text);
-}
+import { asNumber, DELETED_PLAYER, shownUnits, sortUnitOf, timeValue, type DisplayTableRow } from "./ranking";
 
 const DAYS_IN_MONTH = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
 
@@ -85,11 +72,7 @@ export function rankingPlan(units: readonly GameUnit[], display: GameDisplay | u
   const sortUnit = sortUnitOf(units, display);
   if (sortUnit === undefined) return undefined;
   const ascending = display?.direction === "ascending";
-  const tracked: number[] = [];
-  for (const u of shownUnits(units, display)) {
-    const id = Number(u.id);
-    if (id !== sortUnit && !tracked.includes(id)) tracked.push(id);
-  }
+  const tracked = [...new Set(shownUnits(units, display).map((u) => Number(u.id)))].filter((id) => id !== sortUnit);
   const key = `${sortUnit}|${ascending ? "a" : "d"}|${tracked.map(String).sort().join(",")}`;
   return { sortUnit, ascending, tracked, key };
 }
@@ -293,19 +276,19 @@ function hold(game: string, plan: RankingPlan): () => void {
   };
 }
 
-export interface KeptRowsInput {
-  game: string;
-  /** The game's list in the score store, and its version there. */
-  list: readonly Score[] | undefined;
-  version: number | undefined;
-  units: readonly GameUnit[];
-  display: GameDisplay | undefined;
-  playerNames: ReadonlyMap<string, string>;
-  rows: number;
-}
-
-/** The table's rows from the page's shared ranking of its game and display. */
-export function useKeptRows({ game, list, version, units, display, playerNames, rows }: KeptRowsInput): DisplayTableRow[] {
+/**
+ * The table's rows from the page's shared ranking of `game` and its display: `list` is the game's
+ * list in the score store and `version` its version there.
+ */
+export function useKeptRows(
+  game: string,
+  list: readonly Score[] | undefined,
+  version: number | undefined,
+  units: readonly GameUnit[],
+  display: GameDisplay | undefined,
+  playerNames: ReadonlyMap<string, string>,
+  rows: number,
+): DisplayTableRow[] {
   const planned = useMemo(() => rankingPlan(units, display), [units, display]);
   // Kept by its key: a new units list or display record that ranks alike keeps the same plan.
   const key = planned?.key;

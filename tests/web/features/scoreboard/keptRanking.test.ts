@@ -5,7 +5,7 @@ import { describe, expect, test } from "vitest";
 import { appendRows, dropLast, removeWhere } from "../../../../web/data/stores/scoreListChanges";
 import type { GameDisplay, GameUnit, Score } from "../../../../web/data";
 import { KeptRanking, rankingPlan, rowTime, sharedRanking } from "../../../../web/features/scoreboard/keptRanking";
-import { buildDisplayRows } from "../../../../web/features/scoreboard/ranking";
+import { buildDisplayRows, timeValue } from "../../../../web/features/scoreboard/ranking";
 
 function random(seed: number) {
   let a = seed >>> 0;
@@ -212,16 +212,14 @@ describe("what the kept ranking works out again", () => {
 });
 
 describe("row times read from their digits", () => {
-  // What the table reads them as: SQLite's form as UTC, anything else as the engine's Date.parse does.
-  const asTable = (text: string) => Date.parse(/^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/.test(text) ? `${text.replace(" ", "T")}Z` : text);
   test.each([...ODD_SQL_TIMES, "2025-03-01 10:00:00", "2000-02-29 00:00:00", "2025-1-01 00:00:00", "2025-01-01T00:00:00Z", "2025-01-01 00:00:60", "abcd-01-01 00:00:00"])("%s", (text) => {
-    expect(rowTime(text)).toBe(asTable(text));
+    expect(rowTime(text)).toBe(timeValue(text));
   });
   test("every second of a span of years", () => {
     const rnd = random(99);
     for (let i = 0; i < 20000; i++) {
       const text = sqlTime(rnd.below(400 * 366 * 86400) - 200 * 366 * 86400);
-      expect(rowTime(text), text).toBe(asTable(text));
+      expect(rowTime(text), text).toBe(timeValue(text));
     }
   });
 });
