@@ -10,8 +10,8 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node bench/web/score_entry.bench.mjs [entries-per-round]
 //
 // Uses the end-to-end harness (the built host at build/plexadrome, or PLEXADROME_BIN).
-import { readFileSync, readdirSync } from "node:fs";
 import { startApp, waitFor, sleep } from "../../tests/e2e/harness.mjs";
+import { cpuMs, rssMiB, webProcesses } from "./processes.mjs";
 import { UNITS, insertGame, insertPlayers, insertScores, openDatabase, openDisplay, waitForDisplay } from "../../tests/e2e/scoreboard.mjs";
 
 const ENTRIES = Number(process.argv[2] ?? 100);
@@ -26,39 +26,6 @@ const ms = (v) => `${v.toFixed(v < 10 ? 2 : 1).padStart(7)} ms`;
 // Points only, no avatars: the row's second cell is the value.
 const table = (title) => ({ title, rows: 10, category: "table", sortUnit: POINTS, direction: "descending", filteredUnits: [String(POINTS)] });
 
-// The web processes under the host, to find each window's by the one that appears with it.
-function webProcesses(root) {
-  const children = new Map();
-  for (const pid of readdirSync("/proc").filter((p) => /^\d+$/.test(p))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push({ pid: Number(pid), name });
-    } catch {}
-  }
-  const found = [];
-  const walk = (pid) => {
-    for (const c of children.get(pid) ?? []) {
-      if (c.name.startsWith("WebKitWebProces")) found.push(c.pid);
-      walk(c.pid);
-    }
-  };
-  walk(root);
-  return found;
-}
-// CPU time (user + system) of a process so far, in ms (USER_HZ 100).
-function cpuMs(pid) {
-  try {
-    const s = readFileSync(`/proc/${pid}/stat`, "utf8");
-    const f = s.slice(s.lastIndexOf(")") + 2).split(" ");
-    return (Number(f[11]) + Number(f[12])) * 10;
-  } catch {
-    return NaN;
-  }
-}
-const rssMiB = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) / 1024;
 const median = (v) => quantile(v, 0.5);
 
 const app = await startApp();
@@ -210,13 +177,13 @@ async function round(game, handles, pids, base) {
     await watchWindow();
   }
   await app.switchTo(main);
-  const cpuBefore = pids.map(cpuMs);
-  const controllerBefore = cpuMs(controllerPid);
+  const cpuBefore = pids.map((pid) => cpuMs(`/proc/${pid}/stat`));
+  const controllerBefore = cpuMs(`/proc/${controllerPid}/stat`);
   const { pressed, saved, idle } = await enterScores(base, ENTRIES);
   // The windows' confirming reloads come 50 ms after the last event.
   await sleep(1000);
-  const cpu = pids.map((pid, i) => (cpuMs(pid) - cpuBefore[i]) / ENTRIES);
-  const controllerCpu = (cpuMs(controllerPid) - controllerBefore) / ENTRIES;
+  const cpu = pids.map((pid, i) => (cpuMs(`/proc/${pid}/stat`) - cpuBefore[i]) / ENTRIES);
+  const controllerCpu = (cpuMs(`/proc/${controllerPid}/stat`) - controllerBefore) / ENTRIES;
   const rss = pids.map(rssMiB);
   const sent = await sendBareEvents(base, ENTRIES);
   await sleep(1500);

@@ -9,6 +9,7 @@ import { quietConsole } from "../support/console";
 import { installTestBridge, type TestBridge } from "../support/sqlBridge";
 import type { Score } from "../../../web/data";
 import { mergeNewer } from "../../../web/data/stores/gameScoreLists";
+import { random } from "../support/random";
 
 type DataLayer = typeof import("../../../web/data");
 
@@ -34,21 +35,6 @@ const fileList = (game: string) =>
   }));
 const listOf = (page: DataLayer, game: string) => page.useScoreStore.getState().gameScores[game];
 
-function random(seed: number) {
-  let a = seed >>> 0;
-  const next = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-  return {
-    below: (n: number) => Math.floor(next() * n),
-    pick: <T>(list: readonly T[]): T => list[Math.floor(next() * list.length)],
-    chance: (p: number) => next() < p,
-  };
-}
 
 const GAMES = ["g1", "g2", "g3"];
 const UNITS = [11, 12, 13];

@@ -6,22 +6,8 @@ import { appendRows, dropLast, removeWhere } from "../../../../web/data/stores/s
 import type { GameDisplay, GameUnit, Score } from "../../../../web/data";
 import { KeptRanking, rankingPlan, rowTime, sharedRanking } from "../../../../web/features/scoreboard/keptRanking";
 import { buildDisplayRows, timeValue } from "../../../../web/features/scoreboard/ranking";
+import { random } from "../../support/random";
 
-function random(seed: number) {
-  let a = seed >>> 0;
-  const next = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-  return {
-    below: (n: number) => Math.floor(next() * n),
-    pick: <T>(list: readonly T[]): T => list[Math.floor(next() * list.length)],
-    chance: (p: number) => next() < p,
-  };
-}
 type Rnd = ReturnType<typeof random>;
 
 const PLAYERS = ["p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7"];
