@@ -3,7 +3,7 @@ import { db, unwrap } from "../database";
 import { scores } from "../schema";
 import { generateSnowflake } from "../snowflake";
 import { ScoreChangeDao } from "./scoreChangeDao";
-import { scoreFromRow, sharedTexts } from "./scoreRows";
+import { scoreFromRow } from "./scoreRows";
 import type { Score } from "../types";
 
 export type ScoreInput = Partial<Pick<Score, "game" | "player" | "unit_id" | "unit_type" | "snowflake" | "id">> & {
@@ -81,8 +81,7 @@ async function getAllScoresByGame(game: string, limit?: number): Promise<Score[]
     const query = db.select().from(scores).where(eq(scores.game, game)).orderBy(asc(scores.created_at));
     // The builder's text and log line, with the rows mapped here: a game's list can be long.
     const rows = await unwrap(db.all<unknown[]>((limit === undefined ? query : query.limit(limit)).getSQL()));
-    const same = sharedTexts();
-    return rows.map((row) => scoreFromRow(row, 0, same));
+    return rows.map((row) => scoreFromRow(row));
   } catch (error) {
     console.error("Error in getAllScoresByGame:", error);
     throw error;
