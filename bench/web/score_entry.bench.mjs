@@ -17,9 +17,11 @@ import { UNITS, insertGame, insertPlayers, insertScores, openDatabase, openDispl
 const ENTRIES = Number(process.argv[2] ?? 100);
 const PLAYERS = 2000;
 const POINTS = UNITS[0].id;
-const GAMES = (process.env.BENCH_SIZES ?? "1000,100000").split(",").map(Number).map((n, i) => ({ n, snowflake: String(4001 + i), name: `Entry ${n}` }));
+const GAMES = (process.env.BENCH_SIZES ?? "1000,100000").split(",").map(Number).map((n, i) => ({ n, snowflake: String(7100000000000000000n + BigInt(i)), name: `Entry ${n}` }));
 const COUNTS = (process.env.BENCH_WINDOWS ?? "1,4,8").split(",").map(Number);
-const BENCH_PLAYER = "900001";
+// Snowflakes of the length the app makes (19 digits): what a kept score holds depends on it.
+const playerId = (i) => String(7000000000000000000n + BigInt(i));
+const BENCH_PLAYER = playerId(900001);
 
 const quantile = (v, q) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * q))];
 const ms = (v) => `${v.toFixed(v < 10 ? 2 : 1).padStart(7)} ms`;
@@ -39,11 +41,11 @@ const controllerPid = webProcesses(host)[0];
 const db = await openDatabase(app);
 insertPlayers(db, [
   { snowflake: BENCH_PLAYER, name: "Bench Player" },
-  ...Array.from({ length: PLAYERS }, (_, i) => ({ snowflake: String(700000 + i), name: `Player ${String(i).padStart(4, "0")}` })),
+  ...Array.from({ length: PLAYERS }, (_, i) => ({ snowflake: playerId(i), name: `Player ${String(i).padStart(4, "0")}` })),
 ]);
 for (const g of GAMES) {
   insertGame(db, { snowflake: g.snowflake, name: g.name, data: { theme: "", mechanics: { units: UNITS }, displays: Array.from({ length: 8 }, (_, i) => table(`Live ${i + 1}`)) } });
-  insertScores(db, g.snowflake, Array.from({ length: g.n }, (_, i) => [String(700000 + ((i * 7919) % PLAYERS)), UNITS[i % 3].id, (i * 104729) % 100000]));
+  insertScores(db, g.snowflake, Array.from({ length: g.n }, (_, i) => [playerId((i * 7919) % PLAYERS), UNITS[i % 3].id, (i * 104729) % 100000]));
 }
 // The page read the empty file at start: load it again over the seeded one.
 await app.navigate(await app.url());
