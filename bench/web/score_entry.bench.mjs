@@ -30,6 +30,15 @@ const table = (title) => ({ title, rows: 10, category: "table", sortUnit: POINTS
 
 const median = (v) => quantile(v, 0.5);
 
+/** Waits (up to 20 s) until no one of the processes uses more than a tenth of a core over half a second. */
+async function settle(pids) {
+  for (let i = 0; i < 40; i++) {
+    const before = pids.map((pid) => cpuMs(`/proc/${pid}/stat`));
+    await sleep(500);
+    if (pids.every((pid, k) => cpuMs(`/proc/${pid}/stat`) - before[k] <= 50)) return;
+  }
+}
+
 const app = await startApp();
 const main = await app.currentWindow();
 await app.post("/timeouts", { script: 600000 });
@@ -230,6 +239,9 @@ try {
         pids.push(webProcesses(host).find((p) => !before.has(p)));
         await waitForDisplay(app, "[data-row=player]");
       }
+      // A window that has just read the game's list is still collecting what the read left: let
+      // every window go quiet first, as a board in use is between entries.
+      await settle(pids);
       const r = await round(g, handles, pids, base);
       base += 10_000;
       const p95 = quantile(r.toRow, 0.95);
