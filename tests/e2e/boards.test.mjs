@@ -172,7 +172,7 @@ test("25 rows at 1920x1080: the text fits each row (title and names whole, lines
       assertWhole(lines, name);
       for (const l of lines) {
         assert.ok(l.font < 43, `${name}: "${l.text}" smaller than the window's share on a short row (${l.font}px)`);
-        assert.ok(l.ink.top >= l.row.top - 1 && l.ink.bottom <= l.row.bottom + 1, `${name}: "${l.text}" within its row`);
+        assert.ok(l.ink.top >= l.row.top - 1 && l.ink.bottom <= l.row.bottom + 1, `${name}: "${l.text}" within its row ${JSON.stringify(l)}`);
       }
       await waitFor(avatarsLoaded, { message: "avatars" });
       const avatars = await app.exec(() =>

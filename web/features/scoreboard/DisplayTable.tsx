@@ -46,7 +46,7 @@ const ROW = "flex-row flex min-h-0 w-full flex-[1_1_0%] items-center [container-
 const ONE_LINE = "truncate py-[0.35em] -my-[0.35em] pl-[0.15em] -ml-[0.15em]";
 // The text's size: the window's share (4 per cent of its shorter side full-window, 2 in a
 // preview), or less where a row is too short for it, so that a line with its accents fits the row.
-const textSize = (isFullScreen: boolean) => (isFullScreen ? "min(4svw, 4svh, 60cqh)" : "min(2svw, 2svh, 60cqh)");
+const textSize = (isFullScreen: boolean) => (isFullScreen ? "min(4svw, 4svh, 52cqh)" : "min(2svw, 2svh, 52cqh)");
 
 /** The ranked high-score table of one display of a game, live from the page's stores. */
 export function DisplayTable({ game, displayIndex, fetchIntervalSeconds = 60, isFullScreen = false, numberOfScores = 10 }: DisplayTableProps) {
