@@ -1,12 +1,13 @@
 import { useContext, useDeferredValue, useEffect, useMemo, type CSSProperties } from "react";
-import { useExperienceStore, useGameStore, usePlayerStore, useScoreStore, type GameUnit, type Score } from "../../data";
+import { useExperienceStore, useGameStore, usePlayerStore, useScoreStore, type GameUnit } from "../../data";
 import { useImageSource } from "../../images/useImageSource";
 import { tableColors } from "./colors";
 import { DisplayTableAvatar } from "./DisplayTableAvatar";
 import { ImageLayers } from "./ImageLayers";
 import { framePadding, gameMedia, mediaSettings } from "./media";
 import { PlayerRefreshContext } from "./playerRefresh";
-import { buildDisplayRows, DEFAULT_TITLE, displayAt, playerNameIndex, rowsShown, shownUnits } from "./ranking";
+import { useKeptRows } from "./keptRanking";
+import { DEFAULT_TITLE, displayAt, playerNameIndex, rowsShown, shownUnits } from "./ranking";
 
 export interface DisplayTableProps {
   /** The game's snowflake. */
@@ -25,7 +26,6 @@ export const FULL_FRAME_SHAPE = "tl-rect br-rect tr-clip bl-clip both";
 const NBSP = "\u00a0";
 const DEFAULT_FONT = "Arial, sans-serif";
 const NO_UNITS: readonly GameUnit[] = [];
-const NO_SCORES: readonly Score[] = [];
 
 // A stored display may ask for any number of rows and a game may hold any number of units (other
 // programs write the file): a table draws no more than a screen can show.
@@ -53,12 +53,13 @@ export function DisplayTable({ game, displayIndex, fetchIntervalSeconds = 60, is
   const games = useGameStore((s) => s.games);
   const players = usePlayerStore((s) => s.players);
   const subSelected = useExperienceStore((s) => s.experience.subSelected);
-  const storedScores = useScoreStore((s) => s.gameScores[game ?? ""]);
-  // A preview ranks a new list after the page's urgent work: the controller's own save (and the
+  const scores = useScoreStore((s) => s.gameScores[game ?? ""]);
+  // The list changes in place as scores come and go; its version says when.
+  const storedVersion = useScoreStore((s) => s.gameVersions[game ?? ""]);
+  // A preview takes a change after the page's urgent work: the controller's own save (and the
   // event every display window waits for) is not held up by the cards redrawing.
-  const deferredScores = useDeferredValue(storedScores);
-  // The first list is shown at once: the deferral only ever delays a newer list.
-  const scores = isFullScreen || deferredScores === undefined ? storedScores : deferredScores;
+  const deferredVersion = useDeferredValue(storedVersion);
+  const version = isFullScreen ? storedVersion : deferredVersion;
   const fetchScoresByGame = useScoreStore((s) => s.fetchScoresByGame);
 
   useEffect(() => {
@@ -74,11 +75,10 @@ export function DisplayTable({ game, displayIndex, fetchIntervalSeconds = 60, is
   const units = record?.data?.mechanics?.units ?? NO_UNITS;
   const names = useMemo(() => playerNameIndex(players), [players]);
   const rowCount = Math.min(rowsShown(display, numberOfScores), MOST_ROWS_DRAWN);
-  const rows = useMemo(
-    () => buildDisplayRows({ scores: scores ?? NO_SCORES, units, display, playerNames: names, rows: rowCount }),
-    [scores, units, display, names, rowCount],
-  );
   const columns = useMemo(() => shownUnits(units, display).slice(0, MOST_COLUMNS_DRAWN), [units, display]);
+  // From the page's ranking of this game and display, shared with every table that ranks alike
+  // and kept up by each score that comes or goes.
+  const rows = useKeptRows(game ?? "", scores, version, units, display, names, rowCount);
 
   // In a display window, a row of a player the window does not know has the players read again.
   const refresh = useContext(PlayerRefreshContext);
