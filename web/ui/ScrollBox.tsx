@@ -23,7 +23,10 @@ export function ScrollBox({
   viewportRef?: Ref<HTMLDivElement>;
 }) {
   return (
-    <ScrollArea.Root type="auto" className={`overflow-hidden ${className}`} style={style}>
+    // The viewport clips what scrolls; the root does not clip as well: a rounded clip around a
+    // composited scroller makes every frame of the page, a caret blink included, cost a software
+    // renderer many times more.
+    <ScrollArea.Root type="auto" className={className} style={style}>
       <ScrollArea.Viewport ref={viewportRef} className="h-full w-full" style={{ maxHeight: "inherit" }} disableImplicitContentElement>
         {/* The library's own wrapper is a table that grows with its widest child. */}
         <ScrollArea.Content style={{ display: "block", minWidth: "100%" }}>{children}</ScrollArea.Content>

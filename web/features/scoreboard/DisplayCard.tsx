@@ -96,10 +96,13 @@ export function DisplayCard({ game, height = 300, displayIndex = 0 }: DisplayCar
     <div
       data-display-frame="true"
       data-display-index={displayIndex}
-      className="relative overflow-hidden rounded-xl bg-black shadow-lg shadow-black/40 ring-1 ring-slate-700"
+      className="relative rounded-xl bg-black shadow-lg shadow-black/40 ring-1 ring-slate-700"
       style={{ height, width: height * 1.5 }}
     >
-      <div className={`display-table-${snowflake} flex h-full w-full items-center justify-center`}>
+      {/* Clipped by a path rather than a rounded overflow: a rounded overflow clip around the
+          preview's blurred (composited) layer makes every frame of the page, a caret blink
+          included, cost a software renderer many times more. */}
+      <div className={`display-table-${snowflake} flex h-full w-full items-center justify-center`} style={{ clipPath: "inset(0 round 0.75rem)" }}>
         <ThemeLoader game={snowflake} />
         {/* A preview that cannot be drawn says so in its card; the card's menu still edits or deletes the display. */}
         <ErrorBoundary fallback={(error) => <p className="px-4 text-center text-sm text-slate-300">This display cannot be drawn: {errorText(error, "unknown error")}</p>}>

@@ -106,9 +106,10 @@ export function DisplayTable({ game, displayIndex, fetchIntervalSeconds = 60, is
   const frame: CSSProperties = isFullScreen
     ? { width: "100vw", height: "100vh", minWidth: "100vw", minHeight: "100vh" }
     : { width: "100%", height: "100%", minWidth: "100%", minHeight: "100%" };
-  const container: CSSProperties = isFullScreen
-    ? { width: "100vw", height: "100vh", ...framePadding(record) }
-    : { width: "100%", height: "100%", backdropFilter: "blur(24px)", WebkitBackdropFilter: "blur(24px)" };
+  // A windowed table blurs the pictures behind it. Only where there are any: a backdrop blur is
+  // done again on every frame of the page, and over a plain colour it changes no pixel.
+  const blur = backgroundSrc !== "" || logoSrc !== "" ? { backdropFilter: "blur(24px)", WebkitBackdropFilter: "blur(24px)" } : {};
+  const container: CSSProperties = isFullScreen ? { width: "100vw", height: "100vh", ...framePadding(record) } : { width: "100%", height: "100%", ...blur };
 
   return (
     <div
