@@ -41,11 +41,18 @@ const pageZones = pages.map((page) => ({
 export default tseslint.config(
   { ignores: ["dist/", "build/", "build-*/", "node_modules/", "bench/", "tests/e2e/", "src/", "tools/"] },
   js.configs.recommended,
-  tseslint.configs.recommended,
   reactHooks.configs.flat["recommended-latest"],
   {
     files: ["**/*.{ts,tsx}"],
-    languageOptions: { globals: { ...globals.browser } },
+    extends: [tseslint.configs.recommendedTypeChecked],
+    languageOptions: {
+      globals: { ...globals.browser },
+      parserOptions: {
+        // The build configuration sits outside the front-end project.
+        projectService: { allowDefaultProject: ["vite.config.ts"] },
+        tsconfigRootDir: import.meta.dirname,
+      },
+    },
     plugins: { "import-x": importX },
     settings: {
       // The cycle check reads every imported module: it needs the TypeScript parser for them.
@@ -57,6 +64,13 @@ export default tseslint.config(
       "import-x/no-cycle": "error",
       "import-x/no-self-import": "error",
       "import-x/no-useless-path-segments": "error",
+      "@typescript-eslint/no-floating-promises": "error",
+      "@typescript-eslint/no-misused-promises": "error",
+      // Callbacks and store actions are typed in method shorthand and none of them uses `this`.
+      "@typescript-eslint/unbound-method": "off",
+      // The host bridge rejects with the host's error text itself, a string, and callers pass it on.
+      "@typescript-eslint/only-throw-error": "off",
+      "@typescript-eslint/prefer-promise-reject-errors": "off",
       // Unused arguments that are named with a leading underscore are placeholders on purpose.
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
     },
@@ -81,7 +95,16 @@ export default tseslint.config(
   {
     files: ["tests/web/**/*.{ts,tsx}", "*.config.{js,ts}"],
     languageOptions: { globals: { ...globals.browser, ...globals.node } },
-    // Tests build partial records and malformed inputs on purpose.
-    rules: { "@typescript-eslint/no-explicit-any": "off" },
+    rules: {
+      // Tests build partial records and malformed inputs on purpose, and read them back untyped.
+      "@typescript-eslint/no-explicit-any": "off",
+      "@typescript-eslint/no-unsafe-argument": "off",
+      "@typescript-eslint/no-unsafe-assignment": "off",
+      "@typescript-eslint/no-unsafe-call": "off",
+      "@typescript-eslint/no-unsafe-member-access": "off",
+      "@typescript-eslint/no-unsafe-return": "off",
+      // Test doubles stand in for asynchronous host calls and answer at once.
+      "@typescript-eslint/require-await": "off",
+    },
   },
 );

@@ -12,7 +12,8 @@ import { deleteSchema, errorMapFromFailure, errorMapFromIssues, plainCheckText, 
 export type FormAction = "new" | "edit" | "delete";
 
 export interface RecordFormProps {
-  action?: FormAction | string;
+  /** A `FormAction`; any other text opens the form for a new record. */
+  action?: string;
   onSuccess?: () => void;
 }
 

@@ -155,7 +155,7 @@ function DropTool({ type, title, iconName, rows, cols, listClass, choice, lights
       }}
       onKeyDown={onKeyDown}
       onBlur={(e) => {
-        if (!wrap.current?.contains(e.relatedTarget as Node | null)) hide();
+        if (!wrap.current?.contains(e.relatedTarget)) hide();
       }}
     >
       <button
