@@ -1,11 +1,13 @@
 // Lint of the front-end and its tests: `npx eslint .` (run by scripts/test.sh).
 //
-// Besides the TypeScript and React hooks rules, it keeps the front-end's layering: each folder of
-// web/ imports only the folders below it, features never import one another (the pages compose
-// them), and no module is part of an import cycle.
+// Besides the TypeScript rules (with type information), the React hooks rules and the JSX
+// accessibility rules, it keeps the front-end's layering: each folder of web/ imports only the
+// folders below it, features never import one another (the pages compose them), and no module is
+// part of an import cycle.
 import js from "@eslint/js";
 import { createTypeScriptImportResolver } from "eslint-import-resolver-typescript";
 import { importX } from "eslint-plugin-import-x";
+import jsxA11y from "eslint-plugin-jsx-a11y";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import { readdirSync } from "node:fs";
@@ -75,6 +77,7 @@ export default tseslint.config(
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
     },
   },
+  { files: ["web/**/*.tsx"], ...jsxA11y.flatConfigs.recommended },
   {
     files: ["web/**/*.{ts,tsx}"],
     rules: {

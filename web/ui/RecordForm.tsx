@@ -244,6 +244,7 @@ function RecordFormBody({ kind, mode, onSuccess }: { kind: KindSettings; mode: F
     <FormFrame
       title={kind.titles[mode]}
       content={
+        // eslint-disable-next-line jsx-a11y/no-static-element-interactions -- hears the keys of the fields inside
         <div className="contents" onKeyDown={onKeyDown}>
           {content}
         </div>
