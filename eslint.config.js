@@ -41,17 +41,17 @@ const pageZones = pages.map((page) => ({
 }));
 
 export default tseslint.config(
-  { ignores: ["dist/", "build/", "build-*/", "node_modules/", "bench/", "tests/e2e/", "src/", "tools/"] },
+  { ignores: ["dist/", "build/", "build-*/", "node_modules/", "src/", "tools/"] },
   js.configs.recommended,
-  reactHooks.configs.flat["recommended-latest"],
+  { files: ["**/*.{ts,tsx}"], ...reactHooks.configs.flat["recommended-latest"] },
   {
     files: ["**/*.{ts,tsx}"],
     extends: [tseslint.configs.recommendedTypeChecked],
     languageOptions: {
       globals: { ...globals.browser },
       parserOptions: {
-        // The build configuration sits outside the front-end project.
-        projectService: { allowDefaultProject: ["vite.config.ts"] },
+        // The build configuration and the benchmarks' page bundles sit outside the front-end project.
+        projectService: { allowDefaultProject: ["vite.config.ts", "bench/web/*.ts"] },
         tsconfigRootDir: import.meta.dirname,
       },
     },
@@ -109,5 +109,11 @@ export default tseslint.config(
       // Test doubles stand in for asynchronous host calls and answer at once.
       "@typescript-eslint/require-await": "off",
     },
+  },
+  {
+    // The end-to-end tests and the benchmarks drive the app from Node; the functions they hand to
+    // the page (app.exec and the like) run there.
+    files: ["tests/e2e/**/*.mjs", "bench/**/*.mjs"],
+    languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
 );
