@@ -1,11 +1,13 @@
 // Lint of the front-end and its tests: `npx eslint .` (run by scripts/test.sh).
 //
-// Besides the TypeScript and React hooks rules, it keeps the front-end's layering: each folder of
-// web/ imports only the folders below it, features never import one another (the pages compose
-// them), and no module is part of an import cycle.
+// Besides the TypeScript rules (with type information), the React hooks rules and the JSX
+// accessibility rules, it keeps the front-end's layering: each folder of web/ imports only the
+// folders below it, features never import one another (the pages compose them), and no module is
+// part of an import cycle.
 import js from "@eslint/js";
 import { createTypeScriptImportResolver } from "eslint-import-resolver-typescript";
 import { importX } from "eslint-plugin-import-x";
+import jsxA11y from "eslint-plugin-jsx-a11y";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import { readdirSync } from "node:fs";
@@ -39,13 +41,20 @@ const pageZones = pages.map((page) => ({
 }));
 
 export default tseslint.config(
-  { ignores: ["dist/", "build/", "build-*/", "node_modules/", "bench/", "tests/e2e/", "src/", "tools/"] },
+  { ignores: ["dist/", "build/", "build-*/", "node_modules/", "src/", "tools/"] },
   js.configs.recommended,
-  tseslint.configs.recommended,
-  reactHooks.configs.flat["recommended-latest"],
+  { files: ["**/*.{ts,tsx}"], ...reactHooks.configs.flat["recommended-latest"] },
   {
     files: ["**/*.{ts,tsx}"],
-    languageOptions: { globals: { ...globals.browser } },
+    extends: [tseslint.configs.recommendedTypeChecked],
+    languageOptions: {
+      globals: { ...globals.browser },
+      parserOptions: {
+        // The build configuration and the benchmarks' page bundles sit outside the front-end project.
+        projectService: { allowDefaultProject: ["vite.config.ts", "bench/web/*.ts"] },
+        tsconfigRootDir: import.meta.dirname,
+      },
+    },
     plugins: { "import-x": importX },
     settings: {
       // The cycle check reads every imported module: it needs the TypeScript parser for them.
@@ -57,10 +66,18 @@ export default tseslint.config(
       "import-x/no-cycle": "error",
       "import-x/no-self-import": "error",
       "import-x/no-useless-path-segments": "error",
+      "@typescript-eslint/no-floating-promises": "error",
+      "@typescript-eslint/no-misused-promises": "error",
+      // Callbacks and store actions are typed in method shorthand and none of them uses `this`.
+      "@typescript-eslint/unbound-method": "off",
+      // The host bridge rejects with the host's error text itself, a string, and callers pass it on.
+      "@typescript-eslint/only-throw-error": "off",
+      "@typescript-eslint/prefer-promise-reject-errors": "off",
       // Unused arguments that are named with a leading underscore are placeholders on purpose.
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
     },
   },
+  { files: ["web/**/*.tsx"], ...jsxA11y.flatConfigs.recommended },
   {
     files: ["web/**/*.{ts,tsx}"],
     rules: {
@@ -81,7 +98,22 @@ export default tseslint.config(
   {
     files: ["tests/web/**/*.{ts,tsx}", "*.config.{js,ts}"],
     languageOptions: { globals: { ...globals.browser, ...globals.node } },
-    // Tests build partial records and malformed inputs on purpose.
-    rules: { "@typescript-eslint/no-explicit-any": "off" },
+    rules: {
+      // Tests build partial records and malformed inputs on purpose, and read them back untyped.
+      "@typescript-eslint/no-explicit-any": "off",
+      "@typescript-eslint/no-unsafe-argument": "off",
+      "@typescript-eslint/no-unsafe-assignment": "off",
+      "@typescript-eslint/no-unsafe-call": "off",
+      "@typescript-eslint/no-unsafe-member-access": "off",
+      "@typescript-eslint/no-unsafe-return": "off",
+      // Test doubles stand in for asynchronous host calls and answer at once.
+      "@typescript-eslint/require-await": "off",
+    },
+  },
+  {
+    // The end-to-end tests and the benchmarks drive the app from Node; the functions they hand to
+    // the page (app.exec and the like) run there.
+    files: ["tests/e2e/**/*.mjs", "bench/**/*.mjs"],
+    languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
 );

@@ -14,6 +14,7 @@ ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
 
 echo "== native format and static checks"
 clang-format --dry-run --Werror $(git ls-files '*.cpp' '*.hpp' | grep -E '^(src|tests/native|tests/fuzz|tools|bench/native)/') || status=1
+npx prettier --check "{web,tests,bench}/**/*.{ts,tsx,mjs,css}" || status=1
 run-clang-tidy -p build -quiet -j"$(nproc)" "$PWD/(src|tools)/" 2>&1 | { grep -vE '^(clang-tidy-[0-9]+ |[0-9]+ warnings? generated)' || true; } || status=1
 
 # A tree of its own (build-asan, clang); it embeds the dist/ that the build above made, so it

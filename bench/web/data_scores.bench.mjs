@@ -8,7 +8,7 @@
 // Uses the end-to-end harness (the built host at build/plexadrome, or PLEXADROME_BIN).
 import { join } from "node:path";
 import Database from "better-sqlite3";
-import { startApp, waitFor, sleep } from "../../tests/e2e/harness.mjs";
+import { startApp, waitFor } from "../../tests/e2e/harness.mjs";
 
 const SIZES = [
   [1_000, 50],

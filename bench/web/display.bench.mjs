@@ -190,8 +190,6 @@ async function rankingSize(game, n, players, unitIds) {
 }
 
 // ---- 2. score to painted row ---------------------------------------------------------------
-const now = () => performance.timeOrigin + performance.now();
-
 async function watchWindow() {
   await app.execAsync(async () => {
     const now = () => performance.timeOrigin + performance.now();
@@ -325,7 +323,9 @@ function descendants(pid) {
       const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
       if (!children.has(ppid)) children.set(ppid, []);
       children.get(ppid).push(Number(entry));
-    } catch {}
+    } catch {
+      // The process ended while the list was read.
+    }
   }
   const out = [pid];
   for (let i = 0; i < out.length; i++) out.push(...(children.get(out[i]) ?? []));
@@ -339,7 +339,9 @@ function cpuTicks(pids) {
       const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
       const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
       by[name] = (by[name] ?? 0) + Number(f[11]) + Number(f[12]);
-    } catch {}
+    } catch {
+      // The thread ended while its times were read.
+    }
   }
   return by;
 }

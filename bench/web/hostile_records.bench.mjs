@@ -77,7 +77,9 @@ function watch(pid) {
         state.on = false;
         try {
           process.kill(pid, "SIGKILL");
-        } catch {}
+        } catch {
+          // Ended already.
+        }
       }
       await sleep(100);
     }

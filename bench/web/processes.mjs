@@ -12,7 +12,9 @@ export function webProcesses(root) {
       const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
       if (!children.has(ppid)) children.set(ppid, []);
       children.get(ppid).push({ pid: Number(pid), name });
-    } catch {}
+    } catch {
+      // The process ended while the list was read.
+    }
   }
   const found = [];
   const walk = (pid) => {

@@ -48,11 +48,10 @@ try {
 
     const call = [], text = [], echo = [];
     let bytes = 0;
-    let reply = "";
     for (let r = 0; r < 5; r++) await post("plugin:sql|select", { db, query, values: [] });
     for (let r = 0; r < runs; r++) {
       let t = performance.now();
-      reply = await post("plugin:sql|select", { db, query, values: [] });
+      const reply = await post("plugin:sql|select", { db, query, values: [] });
       text.push(performance.now() - t);
       const env = JSON.parse(reply);
       call.push(performance.now() - t);

@@ -27,7 +27,7 @@ const players = NAMES.map((name, i) => ({
   name,
   data: { ...(i === 0 ? { alternateIds: { badge: BADGE } } : {}), ...(i % 3 === 1 ? { avatarImage: avatar } : {}) },
 }));
-const [ADA, GRACE, , KATHERINE] = players.map((p) => p.snowflake);
+const [, GRACE, , KATHERINE] = players.map((p) => p.snowflake);
 
 const table = (extra) => ({ rows: 6, category: "table", direction: "descending", sortUnit: POINTS, filteredUnits: [], ...extra });
 const neonData = {

@@ -341,7 +341,9 @@ class App {
     if (pid) {
       try {
         process.kill(pid, "SIGTERM");
-      } catch {}
+      } catch {
+        // Ended already.
+      }
     }
     this.driver.kill("SIGTERM");
     await new Promise((r) => (this.driver.exitCode !== null ? r() : this.driver.once("exit", r)));

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import Database from "better-sqlite3";
-import { startApp, waitFor, sleep } from "./harness.mjs";
+import { startApp, waitFor } from "./harness.mjs";
 
 const DB = "sqlite:plexad.db";
 // SHA-384 of the 1311-byte migration text (CR LF line ends).

@@ -54,7 +54,7 @@ export const blankGame: Blank<Game> = deepFreeze({
   name: "",
   description: "",
   roster: null,
-  data: defaultGameData as GameData,
+  data: defaultGameData,
 });
 
 export const blankPlayer: Blank<Player> = deepFreeze({

@@ -189,7 +189,7 @@ function leaveOut(at: unknown, path: readonly (string | number)[]): unknown {
   if (path.length === 0 || at === null || typeof at !== "object") return at;
   const [head, ...rest] = path;
   if (Array.isArray(at)) {
-    const copy = [...at];
+    const copy: unknown[] = [...(at as unknown[])];
     copy[head as number] = rest.length === 0 ? null : leaveOut(copy[head as number], rest);
     return copy;
   }

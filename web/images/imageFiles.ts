@@ -113,7 +113,8 @@ function readAsDataUrl(file: File, place: UploadPlace): Promise<string | undefin
     try {
       const reader = new FileReader();
       reader.onload = () => {
-        const url = String(reader.result);
+        // Read as a data URL, the result is its text.
+        const url = reader.result as string;
         if (media) console.log("FormGameMedia: Fallback - storing base64 data, length:", url.length);
         resolve(url);
       };

@@ -12,7 +12,8 @@ import { deleteSchema, errorMapFromFailure, errorMapFromIssues, plainCheckText, 
 export type FormAction = "new" | "edit" | "delete";
 
 export interface RecordFormProps {
-  action?: FormAction | string;
+  /** A `FormAction`; any other text opens the form for a new record. */
+  action?: string;
   onSuccess?: () => void;
 }
 
@@ -243,6 +244,7 @@ function RecordFormBody({ kind, mode, onSuccess }: { kind: KindSettings; mode: F
     <FormFrame
       title={kind.titles[mode]}
       content={
+        // eslint-disable-next-line jsx-a11y/no-static-element-interactions -- hears the keys of the fields inside
         <div className="contents" onKeyDown={onKeyDown}>
           {content}
         </div>

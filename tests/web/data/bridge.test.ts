@@ -71,7 +71,7 @@ test("a database refusal is the plugin's error text; failOn and handle replace a
   bridge.failOn("plugin:sql|select", "first only", { when: (a) => a.query === "select 2" });
   await expect(select("select 2")).rejects.toBe("first only");
   expect(await select("select 2 as two")).toEqual([{ two: 2 }]);
-  bridge.handle("greet", (a) => `Hello, ${a.name}!`);
+  bridge.handle("greet", (a) => `Hello, ${String(a.name)}!`);
   expect(await invoke("greet", { name: "Ada" })).toBe("Hello, Ada!");
   await expect(invoke("nothing")).rejects.toBe("unknown command nothing");
 });

@@ -115,7 +115,7 @@ describe("failure texts", () => {
     ["addRoster without name", () => RosterDao.addRoster({}), () => {}, "Failed to process roster", "Error in addRoster:"],
     ["updateRoster without snowflake", () => RosterDao.updateRoster({ id: 1, name: "R" }), () => {},
       "Failed to process roster", "Error in updateRoster:"],
-    ["updateRoster with no values", () => RosterDao.updateRoster({ id: 1 } as never), () => {},
+    ["updateRoster with no values", () => RosterDao.updateRoster({ id: 1 }), () => {},
       "Failed to process roster", "Error in updateRoster:"],
     ["getRosters", () => RosterDao.getRosters(10), (b) => b.failOn("plugin:sql|select", "gone"), "gone", "Error in getRosters:"],
     ["addPlayer without name", () => PlayerDao.addPlayer({}), () => {}, "Failed to process player", "Error in addPlayer:"],

@@ -328,7 +328,7 @@ describe("placing newer rows where a full read puts them", () => {
     ["a blob", [at(1, "x")], [at(2, [1, 2])], null],
     ["into an empty list", [], [at(1, "\u{1F600}")], [1]],
   ])("%s", (_name, held, newer, expected) => {
-    expect(ids(mergeNewer(held as Score[], newer as Score[]))).toEqual(expected);
+    expect(ids(mergeNewer(held, newer))).toEqual(expected);
   });
   test("nothing newer keeps the very list", () => {
     const held = [at(1, "x")];

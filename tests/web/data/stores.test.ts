@@ -183,10 +183,10 @@ describe("record stores: failure", () => {
 
   test.each(cases)("%s: a plugin text shows as the fallback", async (_name, run, logText, fallback, passedOn, list) => {
     const store = stores.find((st) => st.getState()[_name])!;
-    store.setState({ error: "old" } as never);
+    store.setState({ error: "old" });
     if (list) {
       // A list from before the failure, to see it emptied.
-      store.setState({ [Object.keys(store.getState()).find((k) => Array.isArray((store.getState() as any)[k]))!]: [{}] } as never);
+      store.setState({ [Object.keys(store.getState()).find((k) => Array.isArray(store.getState()[k]))!]: [{}] });
     }
     bridge.failOn("plugin:sql|select", "database is locked", { times: Infinity });
     bridge.failOn("plugin:sql|execute", "database is locked", { times: Infinity });

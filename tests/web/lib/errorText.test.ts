@@ -25,6 +25,7 @@ describe("errorText with a fallback", () => {
   // The stores rely on this: an action that never rejects must not fail while reading its failure.
   it("never writes the failure out, so a failure that cannot be written out still reads", () => {
     const bare = Object.create(null) as object;
+    // eslint-disable-next-line @typescript-eslint/no-base-to-string -- the point: it cannot be written out
     expect(() => String(bare)).toThrow(TypeError);
     expect(errorText(bare, "Failed to fetch games", { errorsOnly: true })).toBe("Failed to fetch games");
     expect(errorText(bare, "Failed to process game")).toBe("Failed to process game");

@@ -43,8 +43,11 @@ export const MIGRATION_SQL = readFileSync(
 export const MAIN_DB = "sqlite:plexad.db";
 
 export type Args = Record<string, unknown>;
-/** `builtIn` answers the call as the bridge would without the handler (to delay or wrap it). */
-export type Answer = (args: Args, builtIn: (args: Args) => unknown) => unknown | Promise<unknown>;
+/**
+ * Answers a call with a value or a promise of one. `builtIn` answers the call as the bridge would
+ * without the handler (to delay or wrap it).
+ */
+export type Answer = (args: Args, builtIn: (args: Args) => unknown) => unknown;
 
 export interface BridgeCall {
   cmd: string;

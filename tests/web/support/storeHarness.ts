@@ -9,7 +9,6 @@ import {
   useGameStore,
   usePlayerStore,
   useRosterStore,
-  type ExperienceState,
 } from "../../../web/data";
 import { quietConsole, type ConsoleSpies } from "./console";
 import { installDomShims } from "./dom";
@@ -26,7 +25,7 @@ export function installStoreHarness() {
     useGameStore.setState({ games: [], loading: false, error: null });
     usePlayerStore.setState({ players: [], loading: false, error: null });
     useRosterStore.setState({ rosters: [], loading: false, error: null });
-    useExperienceStore.setState({ experience: copyOf(defaultExperience) as ExperienceState });
+    useExperienceStore.setState({ experience: copyOf(defaultExperience) });
   });
   afterEach(() => {
     cleanup();

@@ -69,7 +69,7 @@ describe("toTitleCase", () => {
     ["_abc DEF", "_abc Def"],
     ["(hELLO)", "(Hello)"],
   ])("%j -> %j", (text, out) => {
-    expect(toTitleCase(text as string | undefined)).toBe(out);
+    expect(toTitleCase(text)).toBe(out);
   });
 });
 

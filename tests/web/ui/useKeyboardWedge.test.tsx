@@ -47,7 +47,7 @@ describe("useKeyboardWedge", () => {
     render(<Reader />);
     const field = screen.getByLabelText("field");
     const seen: string[] = [];
-    field.addEventListener("keydown", (e) => seen.push((e as KeyboardEvent).key));
+    field.addEventListener("keydown", (e) => seen.push(e.key));
     const events = typeBurst("0xC0FFEE", field);
     expect(shownCode()).toBe("0xC0FFEE");
     expect(seen).toEqual([..."0xC0FFEE", "Enter"]);

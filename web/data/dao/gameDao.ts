@@ -20,7 +20,7 @@ export function clearGamesCache(): void {
 
 // Undefined members would vanish from the JSON text; store them as null instead.
 function jsonCopy<T>(value: T): T {
-  return JSON.parse(JSON.stringify(value, (_key, member) => (member === undefined ? null : member)));
+  return JSON.parse(JSON.stringify(value, (_key, member: unknown) => (member === undefined ? null : member))) as T;
 }
 
 function newGameData(): GameData {
@@ -41,14 +41,14 @@ async function addGame(record: Partial<Game>): Promise<Game> {
     const stored = await unwrap(db.select().from(games).where(eq(games.snowflake, snowflake)));
     if (stored.length === 0) throw new Error("Failed to fetch inserted game");
     clearGamesCache();
-    return stored[0] as Game;
+    return stored[0];
   } catch (error) {
     throw new Error("Failed to create game - " + errorText(error));
   }
 }
 
 async function getGame(id: number): Promise<Game[]> {
-  return (await unwrap(db.select().from(games).where(eq(games.id, id)))) as Game[];
+  return await unwrap(db.select().from(games).where(eq(games.id, id)));
 }
 
 async function getGames(limit: number): Promise<Game[]> {
@@ -58,7 +58,7 @@ async function getGames(limit: number): Promise<Game[]> {
   }
   const generation = cacheGeneration;
   try {
-    const list = (await unwrap(db.select().from(games).orderBy(asc(games.name)).limit(limit))) as Game[];
+    const list = await unwrap(db.select().from(games).orderBy(asc(games.name)).limit(limit)) as Game[];
     if (generation === cacheGeneration) {
       gamesListCache = list.slice();
       gamesCacheFilledAt = now;
@@ -86,7 +86,7 @@ async function updateGame(record: Partial<Game>): Promise<Game> {
     const stored = await unwrap(db.select().from(games).where(eq(games.id, id)));
     if (stored.length === 0) throw new Error("Failed to update game - record not found after update");
     clearGamesCache();
-    return stored[0] as Game;
+    return stored[0];
   } catch (error) {
     console.error("Error in updateGame:", error);
     throw new Error("Failed to process game");
@@ -99,7 +99,7 @@ async function deleteGame(record: Partial<Game>): Promise<Game[]> {
     .where(eq(games.id, record.id ?? -1))
     .returning());
   clearGamesCache();
-  return deleted as Game[];
+  return deleted;
 }
 
 export const GameDao = { addGame, getGame, getGames, updateGame, deleteGame, clearGamesCache };

@@ -14,7 +14,7 @@ async function addPlayer(record: Partial<Player>): Promise<Player> {
     await unwrap(db.insert(players).values({ snowflake, name: record.name as string, data: { bio: "" } }));
     const stored = await unwrap(db.select().from(players).where(eq(players.snowflake, snowflake)).limit(1));
     if (stored.length === 0) throw new Error("Failed to create player - no result returned");
-    return stored[0] as Player;
+    return stored[0];
   } catch (error) {
     console.error("Error in addPlayer:", error);
     throw new Error("Failed to process player");
@@ -22,12 +22,12 @@ async function addPlayer(record: Partial<Player>): Promise<Player> {
 }
 
 async function getPlayer(id: number): Promise<Player[]> {
-  return (await unwrap(db.select().from(players).where(eq(players.id, id)))) as Player[];
+  return await unwrap(db.select().from(players).where(eq(players.id, id)));
 }
 
 async function getPlayers(limit: number): Promise<Player[]> {
   try {
-    return (await unwrap(db.select().from(players).orderBy(asc(players.name)).limit(limit))) as Player[];
+    return await unwrap(db.select().from(players).orderBy(asc(players.name)).limit(limit));
   } catch (error) {
     console.error("Error in getPlayers:", error);
     throw error;
@@ -35,18 +35,18 @@ async function getPlayers(limit: number): Promise<Player[]> {
 }
 
 async function updatePlayer(record: Partial<Player>): Promise<Player[]> {
-  return (await unwrap(db
+  return await unwrap(db
     .update(players)
     .set(pickColumns(record, PLAYER_COLUMNS))
     .where(eq(players.id, record.id ?? -1))
-    .returning())) as Player[];
+    .returning());
 }
 
 async function deletePlayer(record: Partial<Player>): Promise<Player[]> {
-  return (await unwrap(db
+  return await unwrap(db
     .delete(players)
     .where(eq(players.id, record.id ?? -1))
-    .returning())) as Player[];
+    .returning());
 }
 
 export const PlayerDao = { addPlayer, getPlayer, getPlayers, updatePlayer, deletePlayer };

@@ -23,7 +23,7 @@ async function addRoster(record: Partial<Roster>): Promise<Roster> {
     }));
     const stored = await unwrap(db.select().from(rosters).where(eq(rosters.snowflake, snowflake)));
     if (stored.length === 0) throw new Error("Failed to create roster - no result returned");
-    return stored[0] as Roster;
+    return stored[0];
   } catch (error) {
     console.error("Error in addRoster:", error);
     throw new Error("Failed to process roster");
@@ -31,12 +31,12 @@ async function addRoster(record: Partial<Roster>): Promise<Roster> {
 }
 
 async function getRoster(id: number): Promise<Roster[]> {
-  return (await unwrap(db.select().from(rosters).where(eq(rosters.id, id)))) as Roster[];
+  return await unwrap(db.select().from(rosters).where(eq(rosters.id, id)));
 }
 
 async function getRosters(limit: number): Promise<Roster[]> {
   try {
-    return (await unwrap(db.select().from(rosters).orderBy(asc(rosters.name)).limit(limit))) as Roster[];
+    return await unwrap(db.select().from(rosters).orderBy(asc(rosters.name)).limit(limit));
   } catch (error) {
     console.error("Error in getRosters:", error);
     throw error;
@@ -52,7 +52,7 @@ async function updateRoster(record: Partial<Roster>): Promise<Roster> {
     const snowflake = String(record.snowflake ?? "BAD_ID");
     const stored = await unwrap(db.select().from(rosters).where(eq(rosters.snowflake, snowflake)));
     if (stored.length === 0) throw new Error("Failed to update roster - record not found after update");
-    return stored[0] as Roster;
+    return stored[0];
   } catch (error) {
     console.error("Error in updateRoster:", error);
     throw new Error("Failed to process roster");
@@ -60,10 +60,10 @@ async function updateRoster(record: Partial<Roster>): Promise<Roster> {
 }
 
 async function deleteRoster(record: Partial<Roster>): Promise<Roster[]> {
-  return (await unwrap(db
+  return await unwrap(db
     .delete(rosters)
     .where(eq(rosters.id, record.id ?? -1))
-    .returning())) as Roster[];
+    .returning());
 }
 
 export const RosterDao = { addRoster, getRoster, getRosters, updateRoster, deleteRoster };

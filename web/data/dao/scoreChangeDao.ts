@@ -56,9 +56,9 @@ const TRACKING_OBJECTS = [SNOWFLAKE_INDEX, SCORE_CHANGES_TABLE, ...TRIGGERS];
 const quotedList = (names: readonly string[]) => names.map((n) => `'${n}'`).join(", ");
 
 const present = async () => {
-  const rows = (await unwrap(db.all(sql.raw(
+  const rows = await unwrap(db.all<unknown[]>(sql.raw(
     `select count(*) from "sqlite_master" where "name" in (${quotedList(TRACKING_OBJECTS)})`,
-  )))) as unknown[][];
+  )));
   return Number(rows[0]?.[0]) === TRACKING_OBJECTS.length;
 };
 

@@ -30,7 +30,7 @@ async function addScore(record: ScoreInput): Promise<Score> {
     await ScoreChangeDao.writeScores(() => unwrap(db.insert(scores).values(row)));
     const stored = await unwrap(db.select().from(scores).where(eq(scores.snowflake, snowflake)));
     if (stored.length === 0) throw new Error("Failed to create Score - no result returned");
-    return stored[0] as Score;
+    return stored[0];
   } catch (error) {
     console.error("Error in addScore:", error);
     throw error instanceof Error ? error : new Error("Failed to process Score");
@@ -38,12 +38,12 @@ async function addScore(record: ScoreInput): Promise<Score> {
 }
 
 async function getScore(id: number): Promise<Score[]> {
-  return (await unwrap(db.select().from(scores).where(eq(scores.id, id)))) as Score[];
+  return await unwrap(db.select().from(scores).where(eq(scores.id, id)));
 }
 
 async function getScores(limit: number): Promise<Score[]> {
   try {
-    return (await unwrap(db.select().from(scores).orderBy(asc(scores.datum)).limit(limit))) as Score[];
+    return await unwrap(db.select().from(scores).orderBy(asc(scores.datum)).limit(limit));
   } catch (error) {
     console.error("Error in getscores:", error);
     throw error;
@@ -53,7 +53,7 @@ async function getScores(limit: number): Promise<Score[]> {
 /** The newest row of each player in the game, players by snowflake (ignoring case). */
 async function getUniqueScoresByGame(game: string, limit: number): Promise<Score[]> {
   try {
-    return (await unwrap(db
+    return await unwrap(db
       .select()
       .from(scores)
       .where(
@@ -65,7 +65,7 @@ async function getUniqueScoresByGame(game: string, limit: number): Promise<Score
         )`,
       )
       .orderBy(sql`${scores.player} COLLATE NOCASE asc`, asc(scores.datum))
-      .limit(limit))) as Score[];
+      .limit(limit));
   } catch (error) {
     console.error("Error in getUniqueScoresByGame:", error);
     throw error;
@@ -97,7 +97,7 @@ async function updateScore(record: ScoreInput): Promise<Score> {
       .where(eq(scores.id, record.id ?? -1))));
     const stored = await unwrap(db.select().from(scores).where(eq(scores.snowflake, snowflake)));
     if (stored.length === 0) throw new Error("Failed to update Score - record not found after update");
-    return stored[0] as Score;
+    return stored[0];
   } catch (error) {
     console.error("Error in updateScore:", error);
     throw new Error("Failed to process Score");
@@ -105,10 +105,10 @@ async function updateScore(record: ScoreInput): Promise<Score> {
 }
 
 async function deleteScore(record: Partial<Score>): Promise<Score[]> {
-  return (await ScoreChangeDao.writeScores(() => unwrap(db
+  return await ScoreChangeDao.writeScores(() => unwrap(db
     .delete(scores)
     .where(eq(scores.id, record.id ?? -1))
-    .returning()))) as Score[];
+    .returning()));
 }
 
 async function deleteScoresByUnitId(unitId: number, game: string): Promise<Score[]> {

@@ -14,7 +14,7 @@ export interface ExperienceStore {
 }
 
 export const useExperienceStore = create<ExperienceStore>()((set) => ({
-  experience: defaultExperience as ExperienceState,
+  experience: defaultExperience,
   loading: false,
   error: null,
   // A new view always opens on its first tab.

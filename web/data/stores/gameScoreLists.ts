@@ -98,7 +98,7 @@ async function brought(game: string, held: Score[] | undefined, removed?: readon
  * changes nothing. Answers whether the list changed.
  */
 export function showSavedScore(game: string, access: GameScoresAccess, score: Score): Promise<boolean> {
-  return inTurn(game, async () => {
+  return inTurn(game, () => {
     const held = access.current();
     const basis = held && bases.get(held);
     if (!held || !basis || score.game !== game || !Number.isSafeInteger(score.id) || score.id <= basis.top) return false;
@@ -123,11 +123,11 @@ export function showSavedScore(game: string, access: GameScoresAccess, score: Sc
 }
 
 // Work on one game's list runs one task after another, each from the list the one before left.
-function inTurn<T>(game: string, task: () => Promise<T>): Promise<T> {
+function inTurn<T>(game: string, task: () => T | PromiseLike<T>): Promise<T> {
   const run = (queues.get(game) ?? Promise.resolve()).then(task);
   const queued = run.catch(() => {});
   queues.set(game, queued);
-  queued.then(() => {
+  void queued.then(() => {
     if (queues.get(game) === queued) queues.delete(game);
   });
   return run;

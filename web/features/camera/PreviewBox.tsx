@@ -46,6 +46,7 @@ function Overlay({ cameraId }: { cameraId: string }) {
 export function PreviewBox({ photo, previewing, frame, cameraId, onFrameLoad, onFrameError }: PreviewBoxProps) {
   let body;
   if (photo) {
+    // eslint-disable-next-line jsx-a11y/img-redundant-alt -- "Photo" tells the still from the live frame in the same box
     body = <img src={photo} alt="Captured Photo" className="h-full w-full object-cover" />;
   } else if (previewing && frame) {
     body = (

@@ -67,7 +67,7 @@ function prepareDisplay(index: number) {
     soundDisplays(draft);
     const display = draft.data.displays?.[index];
     if (!isRecordObject(display)) return [];
-    const category = display.category;
+    const category: unknown = display.category;
     if (category === undefined || category === null || category === "table" || category === "slide") return [];
     display.category = "table";
     const what = typeof category === "string" ? `"${category}"` : kindOf(category);
@@ -105,6 +105,7 @@ function offered(units: readonly GameUnit[], chosen?: string): Selection[] {
 const headingTitle = (title: string) => (title.length > 200 ? `${title.slice(0, 200)}…` : title);
 
 /** A count as its field shows it: missing or 0 show an empty field. */
+// eslint-disable-next-line @typescript-eslint/no-base-to-string -- a stored value of any kind shows as its text
 const countText = (value: unknown) => (value === undefined || value === null || value === 0 ? "" : String(value));
 
 const titleCase = (word: string) => (word ? word.charAt(0).toUpperCase() + word.slice(1) : word);
@@ -135,7 +136,7 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
   // A display without a category is a table.
   const category: string = display.category === "slide" ? "slide" : "table";
   const storedUnits = working.data.mechanics?.units;
-  const units = useMemo(() => (Array.isArray(storedUnits) ? storedUnits : []).filter(isRecordObject) as GameUnit[], [storedUnits]);
+  const units = useMemo(() => (Array.isArray(storedUnits) ? storedUnits : []).filter(isRecordObject), [storedUnits]);
   const filtered = useMemo(() => (Array.isArray(display.filteredUnits) ? display.filteredUnits : []), [display.filteredUnits]);
   const filteredSet = useMemo(() => new Set(filtered.map(String)), [filtered]);
   const namesById = useMemo(() => new Map(units.map((u) => [String(u.id), u.name])), [units]);

@@ -142,7 +142,7 @@ export function FormGameMechanics({ onSuccess }: { onSuccess?: () => void } = {}
     form.update((draft) => {
       const mechanics = (draft.data.mechanics ??= {});
       if (!Array.isArray(mechanics.units)) mechanics.units = [];
-      change(mechanics.units as GameUnit[]);
+      change(mechanics.units);
     });
 
   const openDialog = (unit: GameUnit) => {

@@ -145,6 +145,7 @@ function DropTool({ type, title, iconName, rows, cols, listClass, choice, lights
   const isCurrent = (cell: Cell) => cell.row === current.row && cell.col === current.col;
 
   return (
+    // eslint-disable-next-line jsx-a11y/no-static-element-interactions -- hears the keys and pointer of the buttons inside
     <span
       ref={wrap}
       className="drop-tool"
@@ -155,7 +156,7 @@ function DropTool({ type, title, iconName, rows, cols, listClass, choice, lights
       }}
       onKeyDown={onKeyDown}
       onBlur={(e) => {
-        if (!wrap.current?.contains(e.relatedTarget as Node | null)) hide();
+        if (!wrap.current?.contains(e.relatedTarget)) hide();
       }}
     >
       <button
@@ -189,6 +190,7 @@ function DropTool({ type, title, iconName, rows, cols, listClass, choice, lights
                 tabIndex={isCurrent(cell) ? 0 : -1}
                 aria-label={label}
                 onMouseOver={() => setCurrent(cell)}
+                onFocus={() => setCurrent(cell)}
                 onClick={() => {
                   hide();
                   onPick(cell);

@@ -57,12 +57,12 @@ export function soundStyles(draft: Draft<WorkingGame>) {
 
 /** The layout tab: placement. */
 export function soundLayout(draft: Draft<WorkingGame>) {
-  soundPlacement(draft.data as Bag);
+  soundPlacement(draft.data);
 }
 
 /** The media tab: media. */
 export function soundMedia(draft: Draft<WorkingGame>) {
-  soundObject(draft.data as Bag, "media");
+  soundObject(draft.data, "media");
 }
 
 /** The display configuration: the list of displays. */
@@ -92,7 +92,7 @@ export function readUnits(stored: unknown, freshId: () => number): UnitReading {
   if (!Array.isArray(stored)) return { units, notes };
   stored.forEach((raw: unknown, index) => {
     if (!isRecordObject(raw)) return;
-    const unit = { ...raw } as Bag;
+    const unit = { ...raw };
     const where = `Unit ${index + 1}`;
     const id = raw.id;
     if (id === undefined || id === null || id === 0) unit.id = freshId();

@@ -79,6 +79,7 @@ export function shownColor(colors: Record<string, unknown> | undefined, theme: u
 
 /** The theme choice shown for a stored theme: "none" for the empty text or none at all. */
 export function themeChoiceOf(theme: unknown): string {
+  // eslint-disable-next-line @typescript-eslint/no-base-to-string -- a stored value of any kind shows as its text
   return theme === undefined || theme === null || theme === "" ? NO_THEME : String(theme);
 }
 

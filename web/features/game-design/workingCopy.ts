@@ -27,13 +27,13 @@ export function readGameData(data: unknown, logParse = false): GameData {
   if (typeof data === "string") {
     try {
       const parsed: unknown = JSON.parse(data);
-      return isRecordObject(parsed) ? (parsed as GameData) : {};
+      return isRecordObject(parsed) ? parsed : {};
     } catch (error) {
       if (logParse) console.error("error in parsing game data:", error);
       return {};
     }
   }
-  return isRecordObject(data) ? (data as GameData) : {};
+  return isRecordObject(data) ? data : {};
 }
 
 /**
@@ -45,7 +45,7 @@ export function makeWorkingCopy(stored: Game | undefined, overBlank: boolean): W
   const record = { ...(stored ?? {}) } as Partial<Game>;
   const data = readGameData(stored?.data, overBlank);
   if (!overBlank) return { ...(record as WorkingGame), data };
-  return { ...blankGame, ...record, data: { ...(blankGame.data as GameData), ...data } } as WorkingGame;
+  return { ...blankGame, ...record, data: { ...(blankGame.data as GameData), ...data } };
 }
 
 /** The data as the store holds it now, for a save's merge (an empty object when missing). */

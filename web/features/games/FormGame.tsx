@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { blankGame, useGameStore, useRosterStore, type Game } from "../../data";
+import { blankGame, useGameStore, useRosterStore } from "../../data";
 import { FormSelect, type Selection } from "../../ui/FormSelect";
 import { RecordForm, type KindSettings, type RecordFormProps, type WorkingCopy } from "../../ui/RecordForm";
 import { wordGameCheck } from "./gameChecks";
@@ -66,9 +66,9 @@ const gameKind: KindSettings = {
     return {
       loading,
       error,
-      create: (r) => createGame(r as Partial<Game>),
-      edit: (r) => editGame(r as Partial<Game>),
-      remove: (r) => deleteGame(r as Partial<Game>),
+      create: (r) => createGame(r),
+      edit: (r) => editGame(r),
+      remove: (r) => deleteGame(r),
       fetchOne: fetchGame,
     };
   },

@@ -23,7 +23,7 @@ const tabs: Record<string, string> = { theme: "Styles", colors: "Styles", fonts:
 const TITLE_LIMIT = 40;
 
 function entryOfList(list: unknown, index: number): Record<string, unknown> | undefined {
-  const entry = Array.isArray(list) ? list[index] : undefined;
+  const entry: unknown = Array.isArray(list) ? list[index] : undefined;
   return entry !== null && typeof entry === "object" ? (entry as Record<string, unknown>) : undefined;
 }
 

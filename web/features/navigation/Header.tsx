@@ -27,7 +27,7 @@ export function Header() {
   const [uploading, setUploading] = useState(false);
   const fileInput = useRef<HTMLInputElement>(null);
 
-  const record = getSelectedRecord<{ name?: string }>(selected as Record<string, unknown>);
+  const record = getSelectedRecord<{ name?: string }>(selected);
   const kind = getRecordType(record);
   const title = record?.name ? record.name : fallbackTitle;
   const menu = kind === "null" ? undefined : recordMenuModals[kind];

@@ -20,6 +20,7 @@ export function NavBar({ view }: { view: string }) {
         };
         const selected = view === e.view;
         return (
+          // eslint-disable-next-line jsx-a11y/click-events-have-key-events, jsx-a11y/no-static-element-interactions -- keys reach the button inside; this adds its caption's clicks
           <div
             key={e.view}
             onClick={open}

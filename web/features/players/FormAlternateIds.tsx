@@ -192,6 +192,7 @@ export function FormAlternateIds({ onSuccess }: FormAlternateIdsProps) {
       // Pressing the button must not take the focus first: the new field's blur would add its
       // entry, the added row would push the button down before the mouse is released, and the
       // click would land beside it. The save adds a filled new entry itself.
+      // eslint-disable-next-line jsx-a11y/no-static-element-interactions -- only keeps the focus where it is
       <div onMouseDown={keepFocus}>
         <MenuButton icon={<Pencil size={18} aria-hidden="true" />} onClick={() => void save()}>
           Edit

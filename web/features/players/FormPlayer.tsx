@@ -1,4 +1,4 @@
-import { blankPlayer, usePlayerStore, type Player } from "../../data";
+import { blankPlayer, usePlayerStore } from "../../data";
 import { RecordForm, type KindSettings, type RecordFormProps } from "../../ui/RecordForm";
 import { playerSchema } from "./playerSchema";
 
@@ -16,9 +16,9 @@ const playerKind: KindSettings = {
     return {
       loading,
       error,
-      create: (r) => createPlayer(r as Partial<Player>),
-      edit: (r) => editPlayer(r as Partial<Player>),
-      remove: (r) => deletePlayer(r as Partial<Player>),
+      create: (r) => createPlayer(r),
+      edit: (r) => editPlayer(r),
+      remove: (r) => deletePlayer(r),
       fetchOne: fetchPlayer,
     };
   },

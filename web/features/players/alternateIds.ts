@@ -17,6 +17,7 @@ export function rowsFromIds(ids: unknown): IdRow[] {
   return Object.entries(ids as Record<string, unknown>).map(([key, value]) => ({
     rowId: nextRowId(),
     key,
+    // eslint-disable-next-line @typescript-eslint/no-base-to-string -- a stored value of any kind shows as its text
     value: typeof value === "string" ? value : String(value ?? ""),
   }));
 }

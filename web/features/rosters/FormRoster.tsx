@@ -1,4 +1,4 @@
-import { blankRoster, useRosterStore, type Roster } from "../../data";
+import { blankRoster, useRosterStore } from "../../data";
 import { RecordForm, type KindSettings, type RecordFormProps } from "../../ui/RecordForm";
 import { rosterEditSchema, rosterNewSchema, wordRosterCheck } from "./rosterSchemas";
 
@@ -16,10 +16,10 @@ const rosterKind: KindSettings = {
     return {
       loading,
       error,
-      create: (r) => createRoster(r as Partial<Roster>),
+      create: (r) => createRoster(r),
       // editRoster passes its failure on; the form judges by the store's error either way.
-      edit: (r) => editRoster(r as Partial<Roster>).catch(() => undefined),
-      remove: (r) => deleteRoster(r as Partial<Roster>),
+      edit: (r) => editRoster(r).catch(() => undefined),
+      remove: (r) => deleteRoster(r),
       fetchOne: fetchRoster,
     };
   },

@@ -221,6 +221,7 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
         </div>
         {/* Enter in a value field adds the score, as the button does. */}
         <div className="min-w-0">
+          {/* eslint-disable-next-line jsx-a11y/no-static-element-interactions -- hears the keys of the fields inside */}
           <div data-unit-inputs="true" onKeyDown={onValueKey}>
             {shownUnits.slice(0, unitsShown).map((unit) => (
               <UnitInput

@@ -55,6 +55,7 @@ export function DisplaySlide({ game, displayIndex = 0, isFullScreen = false }: D
         style={framePadding(record)}
       >
         <div className="primary-mixin max-w-full" data-augmented-ui={isFullScreen ? FULL_FRAME_SHAPE : ""}>
+          {/* eslint-disable-next-line jsx-a11y/click-events-have-key-events, jsx-a11y/no-static-element-interactions -- catches the clicks of the slide's own links, which keys click too */}
           <div
             data-slide-container="true"
             className="w-full max-w-none overflow-hidden"

@@ -46,7 +46,7 @@ function useStoresLoaded(game: string | undefined, players: PlayerRefresh) {
       useRosterStore.getState().fetchRosters(),
     ];
     if (game) loads.push(useScoreStore.getState().fetchScoresByGame(game));
-    Promise.all(loads)
+    void Promise.all(loads)
       .then(() => firstStoreError(Boolean(game)))
       .catch((failure: unknown) => (failure instanceof Error && failure.message ? failure.message : "Failed to load data"))
       .then((error) => {

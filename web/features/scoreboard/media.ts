@@ -55,7 +55,7 @@ export function logoPosition(position: string | null | undefined, horizontalOffs
 }
 
 export function gameMedia(data: GameData | null | undefined): GameMedia {
-  return (data?.media ?? {}) as GameMedia;
+  return data?.media ?? {};
 }
 
 export function mediaSettings(media: GameMedia): MediaSettings {

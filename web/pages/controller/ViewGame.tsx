@@ -59,6 +59,7 @@ function GameTabs({ subView }: { subView: string }) {
       {tabs.map((tab) => {
         const selected = subView === tab.subView;
         return (
+          // eslint-disable-next-line jsx-a11y/click-events-have-key-events, jsx-a11y/no-static-element-interactions -- keys reach the button inside; this adds its caption's clicks
           <div
             key={tab.subView}
             data-tab={tab.subView}

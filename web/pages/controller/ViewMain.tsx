@@ -21,7 +21,7 @@ export function ViewMain() {
   const selectedGame = useExperienceStore((s) => (s.experience.selected as { game?: Game }).game);
   const mainArea = useRef<HTMLElement>(null);
   const selectedId = useExperienceStore(
-    (s) => getSelectedRecord<{ snowflake?: string }>(s.experience.selected as Record<string, unknown>)?.snowflake,
+    (s) => getSelectedRecord<{ snowflake?: string }>(s.experience.selected)?.snowflake,
   );
 
   // A card, chip or back button that opens another view goes with the view it was in; the focus

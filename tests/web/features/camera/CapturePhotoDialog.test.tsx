@@ -47,10 +47,10 @@ beforeEach(() => {
     stop_camera_preview: async () => null,
     get_camera_frame: async () => FRAME,
     capture_photo_from_camera: async () => PHOTO,
-    save_background_image: async (a) => `/data/images/${a.fileName}`,
+    save_background_image: async (a) => `/data/images/${String(a.fileName)}`,
   };
   invokeMock.mockReset();
-  invokeMock.mockImplementation((cmd: string, args: Record<string, unknown> = {}) => handlers[cmd](args) as Promise<never>);
+  invokeMock.mockImplementation((cmd: string, args: Record<string, unknown> = {}) => handlers[cmd](args));
   usePlayerStore.setState({ error: null, editPlayer: vi.fn(async () => usePlayerStore.setState({ error: null })) });
   useExperienceStore.getState().setExpSelected({ player });
   useExperienceStore.getState().setExpModal("capturePhoto");
@@ -128,7 +128,7 @@ describe("CapturePhotoDialog", () => {
     let answerPhoto: (url: string) => void = () => {};
     let finishSave: () => void = () => {};
     handlers.capture_photo_from_camera = () => new Promise((resolve) => (answerPhoto = resolve));
-    handlers.save_background_image = (a) => new Promise((resolve) => (finishSave = () => resolve(`/data/images/${a.fileName}`)));
+    handlers.save_background_image = (a) => new Promise((resolve) => (finishSave = () => resolve(`/data/images/${String(a.fileName)}`)));
     await openDialog();
     await press("Start Preview");
     const capture = () => screen.getByRole("button", { name: "Capture & Save Avatar" });

@@ -25,7 +25,7 @@ async function open(displays: unknown[], index: number | null, gameExtra: object
   return render(<FormGameDisplayConfig />);
 }
 
-const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+const input = (label: string) => screen.getByLabelText<HTMLInputElement>(label);
 
 describe("heading and fields", () => {
   it("names the display by its number and stored title, and the category's fields", async () => {

@@ -21,7 +21,7 @@ describe("setByPath", () => {
     ["a name that is not a list becomes one", { data: { displays: {} } }, "data.displays[0].title", "T", { data: { displays: [{ title: "T" }] } }],
     ["the last segment is a plain key even with brackets", {}, "data.x[0]", 1, { data: { "x[0]": 1 } }],
   ])("%s", (_case, target, path, value, expected) => {
-    const out = setByPath(target as object, path, value);
+    const out = setByPath(target, path, value);
     expect(out).toBe(target);
     expect(out).toEqual(expected);
   });

@@ -9,7 +9,7 @@ import { choose, save, selectGame, storedData, updates } from "./support";
 
 installStoreHarness();
 
-const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+const field = (label: string) => screen.getByLabelText<HTMLInputElement>(label);
 
 describe("theme", () => {
   it("a new game shows the placeholder and writes its theme back unchanged", async () => {
@@ -127,7 +127,7 @@ describe("the picker", () => {
     const user = userEvent.setup();
     const colors: string[] = ["#ffab00"];
     render(<PickerPanel start="#ffab00" setColor={(c) => colors.push(c)} />);
-    const field = screen.getByLabelText(channel) as HTMLInputElement;
+    const field = screen.getByLabelText<HTMLInputElement>(channel);
     await user.click(field);
     await user.keyboard("{End}");
     await user.keyboard(keys);

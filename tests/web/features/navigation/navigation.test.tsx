@@ -90,11 +90,11 @@ describe("Header avatar upload", () => {
     const saved: string[] = [];
     bridge.handle("save_background_image", (a) => {
       saved.push(a.fileName as string);
-      return new Promise((r) => (release = () => r("/images/" + a.fileName)));
+      return new Promise((r) => (release = () => r(`/images/${String(a.fileName)}`)));
     });
     select({ player: stored });
     render(<Header />);
-    const chooser = screen.getByTestId("header-file") as HTMLInputElement;
+    const chooser = screen.getByTestId<HTMLInputElement>("header-file");
     await user.upload(chooser, new File([new Uint8Array([137, 80, 78, 71])], "face.PNG", { type: "image/png" }));
     await vi.waitFor(() => expect(saved).toHaveLength(1));
     expect(saved[0]).toMatch(/^player_p1_\d+\.PNG$/);
@@ -221,11 +221,17 @@ describe("ModalHost", () => {
       expect(button).toHaveAttribute("data-visible", "false");
       await user.hover(dialog);
       expect(button).toHaveAttribute("data-visible", "true");
-      act(() => vi.advanceTimersByTime(2900));
+      act(() => {
+        vi.advanceTimersByTime(2900);
+      });
       await user.hover(button); // another pointer-over restarts the timer
-      act(() => vi.advanceTimersByTime(2900));
+      act(() => {
+        vi.advanceTimersByTime(2900);
+      });
       expect(button).toHaveAttribute("data-visible", "true");
-      act(() => vi.advanceTimersByTime(200));
+      act(() => {
+        vi.advanceTimersByTime(200);
+      });
       expect(button).toHaveAttribute("data-visible", "false");
       await user.hover(dialog);
       expect(button).toHaveAttribute("data-visible", "true");

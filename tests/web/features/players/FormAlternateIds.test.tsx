@@ -24,8 +24,8 @@ async function open(stored: object = data) {
   return onSuccess;
 }
 
-const keyFields = () => screen.getAllByLabelText("Key") as HTMLInputElement[];
-const valueFields = () => screen.getAllByLabelText("Value") as HTMLInputElement[];
+const keyFields = () => screen.getAllByLabelText<HTMLInputElement>("Key");
+const valueFields = () => screen.getAllByLabelText<HTMLInputElement>("Value");
 /** Key and value of every row, the new-entry row last. */
 const rows = () => keyFields().map((k, i) => [k.value, valueFields()[i].value]);
 const newValue = () => valueFields().at(-1)!;

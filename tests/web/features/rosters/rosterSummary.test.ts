@@ -13,6 +13,6 @@ describe("allowed-players summary", () => {
     [["s0", "s1", "s2", "s3", "s4"], "Ann, Bo, Cy, Di, Ed"],
     [["s0", "s1", "s2", "s3", "s4", "s5", "s6"], "Ann, Bo, Cy, Di, Ed and 2 more..."],
   ])("%j -> %j", (allow, text) => {
-    expect(allowedPlayersSummary(allow as string[] | null, players)).toBe(text);
+    expect(allowedPlayersSummary(allow, players)).toBe(text);
   });
 });

@@ -157,7 +157,7 @@ describe("createNewScore", () => {
     ["a plain text", () => Promise.reject("error returned from database"), "Failed to process scores"],
     ["no saved score", () => Promise.resolve(null), "Failed to create one or more scores"],
   ])("a save that ends in %s fails the submit with %j", async (_, answer, message) => {
-    const result = await submit([["11", "1"]], { createScore: answer as ScoreSubmit["createScore"] });
+    const result = await submit([["11", "1"]], { createScore: answer });
     expect(result).toEqual({ ok: false, error: message, saved: [] });
   });
 });

@@ -58,7 +58,7 @@ function randomDisplay(rnd: Rnd): GameDisplay | undefined {
   const display: GameDisplay = {};
   const sort = rnd.below(6);
   if (sort === 1) display.sortUnit = rnd.pick(UNIT_IDS);
-  if (sort === 2) display.sortUnit = String(rnd.pick(UNIT_IDS)) as never;
+  if (sort === 2) display.sortUnit = String(rnd.pick(UNIT_IDS));
   if (sort === 3) display.sortUnit = 0;
   if (sort === 4) display.sortUnit = 999; // a unit the game does not have
   if (rnd.chance(0.5)) display.direction = rnd.chance(0.5) ? "ascending" : "descending";
@@ -188,7 +188,7 @@ describe("what the kept ranking works out again", () => {
   });
 
   test("displays that rank alike share one ranking; offset and rows only choose the rows shown", () => {
-    const a = rankingPlan(UNITS, { offset: 1, rows: 3, title: "A" } as GameDisplay)!;
+    const a = rankingPlan(UNITS, { offset: 1, rows: 3, title: "A" })!;
     const b = rankingPlan([...UNITS], { filteredUnits: [], rows: 7 })!;
     expect(sharedRanking("shared", a)).toBe(sharedRanking("shared", b));
     expect(sharedRanking("shared", a)).not.toBe(sharedRanking("other", a));

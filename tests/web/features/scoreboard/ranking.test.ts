@@ -113,7 +113,7 @@ describe("buildDisplayRows", () => {
   });
 
   it("a sort unit that is missing, empty or 0 is the game's first unit; a game without units ranks nothing", () => {
-    for (const sortUnit of [undefined, "", 0, "0"]) expect(sortUnitOf(UNITS, { sortUnit } as GameDisplay)).toBe(POINTS.id);
+    for (const sortUnit of [undefined, "", 0, "0"]) expect(sortUnitOf(UNITS, { sortUnit })).toBe(POINTS.id);
     expect(sortUnitOf(UNITS, { sortUnit: "222" })).toBe(222);
     expect(rank([score("p1", POINTS, 1)], {}, 10, [])).toEqual([]);
   });
@@ -133,6 +133,6 @@ describe("rowsShown", () => {
     [{}, 7, 7],
     [undefined, 10, 10],
   ])("%j with numberOfScores %d shows %d rows", (display, numberOfScores, expected) => {
-    expect(rowsShown(display as GameDisplay | undefined, numberOfScores)).toBe(expected);
+    expect(rowsShown(display, numberOfScores)).toBe(expected);
   });
 });

@@ -117,7 +117,7 @@ describe("a slide stays where it is", () => {
   it("a stored text of 20 MB is laid out only as far as any screen shows", () => {
     useGameStore.setState({ games: [game({ displays: [{ markdown: "word ".repeat(4_000_000) }] })] });
     render(<DisplaySlide game="7" />);
-    const text = container().textContent!;
+    const text = container().textContent;
     expect(text.length).toBeLessThanOrEqual(MOST_SLIDE_CHARACTERS);
     expect(text.length).toBeGreaterThan(MOST_SLIDE_CHARACTERS - 10);
   });

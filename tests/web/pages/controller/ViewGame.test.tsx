@@ -50,7 +50,7 @@ describe("ViewGame", () => {
 
   it("is built afresh for a renamed game, a half-typed search dropped; other changes keep it", () => {
     render(<ViewGame />);
-    const search = () => screen.getByPlaceholderText("Search players...") as HTMLInputElement;
+    const search = () => screen.getByPlaceholderText<HTMLInputElement>("Search players...");
     fireEvent.change(search(), { target: { value: "Ad" } });
     act(() => useExperienceStore.getState().setExpSelected({ game: { ...game, description: "new text" } }));
     expect(search().value).toBe("Ad");

@@ -9,7 +9,7 @@ installStoreHarness();
 const main = () => within(screen.getByRole("main"));
 
 describe("the controller's main views", () => {
-  it.each<[string, ExpView | string, string | null]>([
+  it.each<[string, string, string | null]>([
     ["home", "home", "Game Tables & Displays"],
     ["players", "players", "Players"],
     ["rosters", "rosters", "Rosters"],
@@ -26,7 +26,7 @@ describe("the controller's main views", () => {
 });
 
 describe("the controller's dialogs", () => {
-  it.each<[ExpModal | string, string | null]>([
+  it.each<[string, string | null]>([
     ["newGame", "Create Game"],
     ["editGame", "Edit Game"],
     ["deleteGame", "Delete Game"],
