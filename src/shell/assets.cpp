@@ -98,7 +98,7 @@ std::string content_type_for(std::string_view key) {
       {"jpeg", "image/jpeg"},
       {"webp", "image/webp"},
       {"ico", "image/vnd.microsoft.icon"},
-      {"ttf", "application/font-sfnt"},  // not font/ttf: intended, the faces have always come so
+      {"ttf", "application/font-sfnt"},  // not font/ttf: both kinds of face are SFNT files, one type for both
       {"otf", "application/font-sfnt"},
       {"woff", "font/woff"},
       {"woff2", "font/woff2"},

@@ -77,7 +77,9 @@ std::string image_mime_type(std::string_view file_name) {
   if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
   if (ext == "webp") return "image/webp";
   if (ext == "gif") return "image/gif";
-  return "image/png";  // any other name, ".bmp" and ".svg" included: intended
+  // Any other name too, ".bmp" and ".svg" included: callers get one of four types only, and the
+  // web view tells a raster picture's format from its bytes.
+  return "image/png";
 }
 
 namespace images {

@@ -100,7 +100,8 @@ void GtkApp::create_configured_windows() {
     spec.focused = w.focused;
     spec.centered = w.centered;
     if (auto err = windows_.create(spec, nullptr, w.devtools)) {
-      std::cerr << "Failed to setup app: " << *err << std::endl;  // "setup" as one word: intended
+      // "setup" as one word: whoever watches the program's output matches this line as it stands.
+      std::cerr << "Failed to setup app: " << *err << std::endl;
       std::fflush(stdout);
       _exit(101);
     }
