@@ -107,7 +107,7 @@ std::string save(const std::optional<fs::path>& data_dir, const std::string& fil
   if (const int err = file_io::write_replacing(dir, file, bytes)) {
     throw CommandError("Failed to write image file: " + os::error_text(err));
   }
-  const std::string full = utf8_lossy(file.string());
+  std::string full = utf8_lossy(file.string());
   out_line("Background image saved to: " + app::quoted(full));
   return full;
 }
