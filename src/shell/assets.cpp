@@ -19,7 +19,7 @@ std::optional<std::string> decompress(std::string_view stream) {
   const auto* next_in = reinterpret_cast<const std::uint8_t*>(stream.data());
   BrotliDecoderResult r;
   do {
-    std::array<std::uint8_t, 64 * 1024> buf;
+    std::array<std::uint8_t, std::size_t{64} * 1024> buf;
     std::size_t avail_out = buf.size();
     std::uint8_t* next_out = buf.data();
     r = BrotliDecoderDecompressStream(st, &avail_in, &next_in, &avail_out, &next_out, nullptr);

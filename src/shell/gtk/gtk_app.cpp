@@ -46,8 +46,9 @@ void GtkApp::build() {
   const Icon& icon = context_.default_window_icon;
   if (icon.width && icon.height && icon.rgba.size() == std::size_t(icon.width) * icon.height * 4) {
     // The pixels stay in the context, which outlives every window.
-    const auto pixbuf = adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                       icon.height, icon.width * 4, nullptr, nullptr));
+    const auto width = static_cast<int>(icon.width);
+    const auto pixbuf = adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, width,
+                                                       static_cast<int>(icon.height), width * 4, nullptr, nullptr));
     gtk_window_set_default_icon(pixbuf.get());
   }
 
