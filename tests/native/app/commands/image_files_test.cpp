@@ -444,7 +444,8 @@ TEST_F(ImageCommands, EveryCommandRunsOnTheBlockingPoolAndHoldsNoWorker) {
     req.name = name;
     req.payload = std::move(args);
     req.app = &app;
-    req.reply = std::make_shared<shell::CallbackReply>([answer](std::string env) { answer->set_value(std::move(env)); });
+    req.reply =
+        std::make_shared<shell::CallbackReply>([answer](std::string env) { answer->set_value(std::move(env)); });
     shell::run_operation(*shell::find_operation(table, name), std::move(req), shell::RunnerTexts("failed"));
     return answer->get_future();
   };
