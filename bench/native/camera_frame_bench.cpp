@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -94,6 +95,7 @@ std::pair<double, double> image_command_beside(int waiting, const fs::path& dir)
   const auto camera_table = app::camera_commands(cams);
   const auto image_table = app::image_file_commands();
   std::vector<std::shared_future<std::string>> frames;
+  frames.reserve(static_cast<std::size_t>(waiting));
   for (int i = 0; i < waiting; ++i)
     frames.push_back(call(app, camera_table, "get_camera_frame", {{"cameraId", "Slow Cam (0)"}}));
   for (int warm = 0; warm < 3; ++warm)
@@ -116,9 +118,7 @@ struct Config {
   std::uint32_t width, height;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   int rounds = 40;
   bool json = false;
   for (int i = 1; i < argc; ++i) {
@@ -200,4 +200,15 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(dir);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "camera_frame_bench: %s\n", e.what());
+    return 1;
+  }
 }

@@ -1,12 +1,12 @@
 // The image commands' own work on a 5 MB picture (decode + write on save, read + encode on read)
 // against a plain write and read of the same bytes in the same folder. Prints medians and ratios.
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -50,7 +50,7 @@ std::string plain_read(const fs::path& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t size = argc > 1 ? std::stoul(argv[1]) : 5 * 1024 * 1024;
+  const std::size_t size = argc > 1 ? std::stoul(argv[1]) : std::size_t{5} * 1024 * 1024;
   const int rounds = 10;
   char tmpl[] = "/tmp/image-bench-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;

@@ -1,11 +1,11 @@
 // The SQL plugin's operation path (JSON argument text in, envelope text out) against the bare
 // SQLite C API running the same statements on the same file. Prints medians and their ratio.
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -137,6 +137,7 @@ struct RaceFigures {
 
 RaceFigures bare_writers_at_once(const fs::path& file, int writers, int rows, int first) {
   std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(writers));
   std::vector<int> failures(writers, 0);
   const auto t = Clock::now();
   for (int w = 0; w < writers; ++w) {
@@ -169,6 +170,7 @@ RaceFigures bare_writers_at_once(const fs::path& file, int writers, int rows, in
 
 RaceFigures plugin_writers_at_once(sql::SqlService& sql, const fs::path& dir, int writers, int rows, int first) {
   std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(writers));
   std::vector<int> failures(writers, 0);
   const auto t = Clock::now();
   for (int w = 0; w < writers; ++w) {

@@ -98,7 +98,8 @@ std::string base64_decode(std::string_view text) {
     if (pad_start < n) invalid_byte(kPad, pad_start);
   }
 
-  if (n % 4 != 0) throw Base64Error("Invalid padding");  // no full stop, unlike the others: intended
+  // No full stop, unlike the others: callers match on this text as it stands.
+  if (n % 4 != 0) throw Base64Error("Invalid padding");
 
   const std::size_t tail = pad_start - last_group;  // 2, 3 or 4 symbols
   const unsigned char* g = in + last_group;

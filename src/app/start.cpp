@@ -19,7 +19,7 @@ namespace app {
 
 namespace {
 
-constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+constexpr std::size_t kContextStack = std::size_t{8} * 1024 * 1024;
 
 [[noreturn]] void fail_start(const std::string& report) {
   std::fflush(stdout);

@@ -93,7 +93,7 @@ bool run_encode(EncodeState* s, const RgbImage& picture, int quality) {
   const std::size_t row = picture.row_bytes();
   while (s->cinfo.next_scanline < s->cinfo.image_height) {
     // libjpeg reads the rows but takes them as non-const.
-    JSAMPROW line = const_cast<JSAMPLE*>(picture.pixels.data() + std::size_t{s->cinfo.next_scanline} * row);
+    auto* line = const_cast<JSAMPLE*>(picture.pixels.data() + std::size_t{s->cinfo.next_scanline} * row);
     jpeg_write_scanlines(&s->cinfo, &line, 1);
   }
   jpeg_finish_compress(&s->cinfo);

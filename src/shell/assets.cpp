@@ -19,7 +19,7 @@ std::optional<std::string> decompress(std::string_view stream) {
   const auto* next_in = reinterpret_cast<const std::uint8_t*>(stream.data());
   BrotliDecoderResult r;
   do {
-    std::array<std::uint8_t, 64 * 1024> buf;
+    std::array<std::uint8_t, std::size_t{64} * 1024> buf;
     std::size_t avail_out = buf.size();
     std::uint8_t* next_out = buf.data();
     r = BrotliDecoderDecompressStream(st, &avail_in, &next_in, &avail_out, &next_out, nullptr);
@@ -98,7 +98,7 @@ std::string content_type_for(std::string_view key) {
       {"jpeg", "image/jpeg"},
       {"webp", "image/webp"},
       {"ico", "image/vnd.microsoft.icon"},
-      {"ttf", "application/font-sfnt"},  // not font/ttf: intended, the faces have always come so
+      {"ttf", "application/font-sfnt"},  // not font/ttf: both kinds of face are SFNT files, one type for both
       {"otf", "application/font-sfnt"},
       {"woff", "font/woff"},
       {"woff2", "font/woff2"},

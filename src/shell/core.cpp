@@ -115,7 +115,8 @@ void Core::dispatch(CommandRequest req) {
       bool known = false;
       Plugin* target = find_plugin(plugin, known);
       if (!known) {
-        // Lower case here and "Command ..." for a missing operation: both intended.
+        // Lower case here and "Command ..." for a missing operation: callers tell the two
+        // refusals apart by these texts.
         reply->reject("plugin " + plugin + " not found");
         return;
       }

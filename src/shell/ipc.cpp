@@ -23,7 +23,7 @@ std::string error_envelope(const std::string& error) {
   return env.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void Reply::resolve(Json value) {
+void Reply::resolve(const Json& value) {
   if (done_.exchange(true)) return;
   deliver(ok_envelope(value));
 }
@@ -33,7 +33,7 @@ void Reply::resolve_text(std::string value_text) {
   deliver(ok_envelope_text(std::move(value_text)));
 }
 
-void Reply::reject(std::string error) {
+void Reply::reject(const std::string& error) {
   if (done_.exchange(true)) return;
   deliver(error_envelope(error));
 }

@@ -21,11 +21,11 @@ using Payload = std::variant<Json, std::vector<std::uint8_t>>;
 class Reply {
  public:
   virtual ~Reply() = default;
-  void resolve(Json value);
+  void resolve(const Json& value);
   // The same with the value already written as JSON text (see json_text.hpp); the text goes
   // to the page as it stands, so only writers that produce valid JSON may call it.
   void resolve_text(std::string value_text);
-  void reject(std::string error);
+  void reject(const std::string& error);
   bool settled() const { return done_.load(); }
 
  protected:

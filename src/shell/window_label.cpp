@@ -23,7 +23,7 @@ bool is_alphanumeric(UChar32 c) {
 
 bool is_valid_window_label(std::string_view label) {
   const auto* s = reinterpret_cast<const uint8_t*>(label.data());
-  int32_t len = static_cast<int32_t>(label.size());
+  const auto len = static_cast<int32_t>(label.size());
   int32_t i = 0;
   while (i < len) {
     UChar32 c;

@@ -73,8 +73,8 @@ std::unique_ptr<Connection> Connection::open(const std::filesystem::path& file, 
   return std::unique_ptr<Connection>(new Connection(db, settings));
 }
 
-Connection::Connection(sqlite3* db, const ConnectionSettings& settings)
-    : db_(db), settings_(settings), created_(Clock::now()), last_used_(created_) {
+Connection::Connection(sqlite3* db, ConnectionSettings settings)
+    : db_(db), settings_(std::move(settings)), created_(Clock::now()), last_used_(created_) {
   sqlite3_busy_handler(db_, &Connection::on_busy, this);
   sqlite3_set_authorizer(db_, &Connection::authorize, this);
   // sqlite3_interrupt misses a statement that starts just after it when none was running; the
@@ -178,9 +178,8 @@ bool Connection::writes_any(std::string_view sql) {
   while (at < end && !writes) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v3(db_, at, static_cast<int>(end - at), 0, &stmt, &tail) != SQLITE_OK) {
-      writes = true;
-    } else if (stmt && !sqlite3_stmt_readonly(stmt)) {
+    if (sqlite3_prepare_v3(db_, at, static_cast<int>(end - at), 0, &stmt, &tail) != SQLITE_OK ||
+        (stmt && !sqlite3_stmt_readonly(stmt))) {
       writes = true;
     }
     sqlite3_finalize(stmt);

@@ -87,7 +87,7 @@ class Connection {
   std::size_t cached_statements() const { return lru_.size(); }
 
  private:
-  Connection(sqlite3* db, const ConnectionSettings& settings);
+  Connection(sqlite3* db, ConnectionSettings settings);
   static int authorize(void* self, int action, const char* arg1, const char* arg2, const char* db, const char* trigger);
   static int on_busy(void* self, int count);
   static int on_progress(void* self);

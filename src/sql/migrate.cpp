@@ -68,8 +68,8 @@ void apply(sqlite3* db, const SchemaMigration& m, const Digest& sum) {
     throw SqlError("while executing migration " + std::to_string(m.version) + ": " + err.what());
   }
   try {
-    // -1 until the migration is committed, then the elapsed time: intended, so that a row left
-    // at -1 shows a run that never got that far.
+    // -1 until the migration is committed, then the elapsed time, so that a row left at -1 shows
+    // a run that never got that far.
     Statement insert(db, "INSERT INTO " + kTable +
                              " (version, description, success, checksum, execution_time) VALUES (?, ?, TRUE, ?, -1)");
     sqlite3_bind_int64(insert.get(), 1, m.version);

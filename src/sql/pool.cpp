@@ -17,7 +17,7 @@ Lease::~Lease() {
 }
 
 std::shared_ptr<Pool> Pool::create(std::filesystem::path file, PoolSettings settings) {
-  std::shared_ptr<Pool> pool(new Pool(std::move(file), settings));
+  std::shared_ptr<Pool> pool(new Pool(std::move(file), std::move(settings)));
   pool->reaper_ = std::thread([p = pool.get()] {
     shell::name_this_thread("plx-sql-reaper");
     p->reap();
@@ -25,7 +25,8 @@ std::shared_ptr<Pool> Pool::create(std::filesystem::path file, PoolSettings sett
   return pool;
 }
 
-Pool::Pool(std::filesystem::path file, PoolSettings settings) : file_(std::move(file)), settings_(settings) {}
+Pool::Pool(std::filesystem::path file, PoolSettings settings)
+    : file_(std::move(file)), settings_(std::move(settings)) {}
 
 Pool::~Pool() { close(); }
 

@@ -25,7 +25,7 @@ std::optional<std::string> database_file_name(std::string_view db) {
 }
 
 SqlService::SqlService(std::map<std::string, std::vector<SchemaMigration>> migrations, PoolSettings settings)
-    : settings_(settings), registered_(std::move(migrations)) {}
+    : settings_(std::move(settings)), registered_(std::move(migrations)) {}
 
 SqlService::~SqlService() { close_all(); }
 
@@ -139,36 +139,44 @@ Json SqlService::run_statement(const std::string& db, const std::string& query, 
   return run_statements(*conn, query, values, rows, shape);
 }
 
-Json SqlService::close(const std::optional<std::string>& db, bool interrupt) {
-  std::vector<std::shared_ptr<Pool>> closing;
+Json SqlService::close(const std::optional<std::string>& db) {
+  if (!db) {
+    close_every(false);
+    return true;
+  }
+  std::shared_ptr<Pool> closing;
+  {
+    std::unique_lock lock(databases_mutex_);
+    auto it = open_.find(*db);
+    if (it == open_.end()) throw SqlError("database " + *db + " not loaded");
+    closing = std::move(it->second);
+    open_.erase(it);
+  }
+  closing->close();
+  return true;
+}
+
+void SqlService::close_every(bool interrupt) {
   if (interrupt) {
     // Statements in progress hold the table for reading: end them first, so that taking it for
     // writing below does not wait for them.
     std::shared_lock lock(databases_mutex_);
-    for (auto& [name, pool] : open_)
-      if (!db || name == *db) pool->interrupt();
+    for (auto& [_, pool] : open_) pool->interrupt();
   }
+  // Taken out whole: the destructor comes this way, so nothing here may allocate or refuse.
+  decltype(open_) closing;
   {
     std::unique_lock lock(databases_mutex_);
-    if (db) {
-      auto it = open_.find(*db);
-      if (it == open_.end()) throw SqlError("database " + *db + " not loaded");
-      closing.push_back(std::move(it->second));
-      open_.erase(it);
-    } else {
-      for (auto& [_, pool] : open_) closing.push_back(std::move(pool));
-      open_.clear();
-    }
+    closing.swap(open_);
   }
-  for (auto& pool : closing) pool->close();
-  return true;
+  for (auto& [_, pool] : closing) pool->close();
 }
 
-void SqlService::close_all() { close(std::nullopt); }
+void SqlService::close_all() { close_every(false); }
 
 void SqlService::shut_down() {
   shut_down_.store(true);
-  close(std::nullopt, true);
+  close_every(true);
 }
 
 }  // namespace sql

@@ -58,7 +58,8 @@ class SqlService {
   static RowShape row_shape(const shell::Payload& args);
   shell::Json run_statement(const std::string& db, const std::string& query, const shell::Json& values, RowSink* rows,
                             RowShape shape = RowShape::Objects);
-  shell::Json close(const std::optional<std::string>& db, bool interrupt = false);
+  shell::Json close(const std::optional<std::string>& db);
+  void close_every(bool interrupt);
 
   PoolSettings settings_;
   std::mutex create_mutex_;                                                  // also guards write_gates_

@@ -1,7 +1,6 @@
 #pragma once
 // The one stand-in application of the native tests: a data folder, a runtime and no windows.
-#include <stdlib.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>

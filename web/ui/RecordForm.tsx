@@ -62,8 +62,8 @@ function normalAction(action: string | undefined): FormAction {
   return action === "edit" || action === "delete" ? action : "new";
 }
 
-// A record not saved yet carries id -1 and snowflake "BAD_ID" (the blank records too): both are
-// the product's own placeholders, kept as they are on purpose.
+// A record not saved yet carries id -1 and snowflake "BAD_ID" (the blank records too): the data
+// layer and the design tabs recognise an unsaved record by these exact values.
 function hiddenValue(value: unknown, fallback: string | number): string | number {
   if (value === undefined || value === null) return fallback;
   return typeof value === "string" || typeof value === "number" ? value : JSON.stringify(value);
@@ -235,7 +235,7 @@ function RecordFormBody({ kind, mode, onSuccess }: { kind: KindSettings; mode: F
   else
     buttons = (
       <MenuButton icon={<CirclePlus size={18} aria-hidden="true" />} onClick={() => void submitSave()}>
-        {/* The product's own label, apostrophe included: intended, not a typo. */}
+        {/* "Lets'", apostrophe included, is the label operators know the button by: not a typo. */}
         Lets' Go!
       </MenuButton>
     );

@@ -148,7 +148,7 @@ std::string start_preview(camera::Cameras& cameras, const std::string& camera_id
     throw CommandError(std::string("Failed to access camera: ") + e.what());
   }
   // The stream keeps running: the preview's first frame comes from it once it has settled.
-  const std::string id = stream_id(index, std::chrono::system_clock::now());
+  std::string id = stream_id(index, std::chrono::system_clock::now());
   out_line("Camera preview ready - stream ID: " + id);
   return id;
 }

@@ -77,7 +77,9 @@ std::string image_mime_type(std::string_view file_name) {
   if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
   if (ext == "webp") return "image/webp";
   if (ext == "gif") return "image/gif";
-  return "image/png";  // any other name, ".bmp" and ".svg" included: intended
+  // Any other name too, ".bmp" and ".svg" included: callers get one of four types only, and the
+  // web view tells a raster picture's format from its bytes.
+  return "image/png";
 }
 
 namespace images {
@@ -105,7 +107,7 @@ std::string save(const std::optional<fs::path>& data_dir, const std::string& fil
   if (const int err = file_io::write_replacing(dir, file, bytes)) {
     throw CommandError("Failed to write image file: " + os::error_text(err));
   }
-  const std::string full = utf8_lossy(file.string());
+  std::string full = utf8_lossy(file.string());
   out_line("Background image saved to: " + app::quoted(full));
   return full;
 }

@@ -34,6 +34,7 @@ class RealSys final : public Sys {
     ::closedir(dir);
     std::sort(found.begin(), found.end());
     std::vector<std::string> out;
+    out.reserve(found.size());
     for (auto& f : found) out.push_back(std::move(f.second));
     return out;
   }

@@ -348,6 +348,7 @@ class V4l2Backend final : public Backend {
 
     const auto offers = offers_of(*sys_, fd.get());
     std::vector<Format> formats;
+    formats.reserve(offers.size());
     for (const auto& o : offers) formats.push_back(o.format);
     const auto chosen = choose_format(formats, request);
     if (!chosen) throw CameraError(kNoUsableFormatText);

@@ -87,7 +87,7 @@ class ScriptReply final : public Reply {
 
 // Messages up to this size are read on the main thread (microseconds); larger ones on a reader
 // thread, so that no page holds the other windows' calls up while its text is parsed.
-constexpr std::size_t kReadOnMainUpTo = 64 * 1024;
+constexpr std::size_t kReadOnMainUpTo = std::size_t{64} * 1024;
 
 void dispatch_call(GtkApp& app, const CallingWindow& window, std::optional<ParsedCall> call, const std::string& error,
                    const ReplyPtr& out) {

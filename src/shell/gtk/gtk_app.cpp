@@ -46,8 +46,9 @@ void GtkApp::build() {
   const Icon& icon = context_.default_window_icon;
   if (icon.width && icon.height && icon.rgba.size() == std::size_t(icon.width) * icon.height * 4) {
     // The pixels stay in the context, which outlives every window.
-    const auto pixbuf = adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                       icon.height, icon.width * 4, nullptr, nullptr));
+    const auto width = static_cast<int>(icon.width);
+    const auto pixbuf = adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, width,
+                                                       static_cast<int>(icon.height), width * 4, nullptr, nullptr));
     gtk_window_set_default_icon(pixbuf.get());
   }
 
@@ -100,7 +101,8 @@ void GtkApp::create_configured_windows() {
     spec.focused = w.focused;
     spec.centered = w.centered;
     if (auto err = windows_.create(spec, nullptr, w.devtools)) {
-      std::cerr << "Failed to setup app: " << *err << std::endl;  // "setup" as one word: intended
+      // "setup" as one word: whoever watches the program's output matches this line as it stands.
+      std::cerr << "Failed to setup app: " << *err << std::endl;
       std::fflush(stdout);
       _exit(101);
     }

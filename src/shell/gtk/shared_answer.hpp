@@ -11,7 +11,7 @@ namespace shell::gtk {
 // Answers from this size on go to the page as a shared memory file: a script message reply
 // turns its text into a script string and copies it on the main thread and in the web process
 // at some 30 ns a byte, where a shared file is written once and read in place.
-inline constexpr std::size_t kLargeReplyBytes = 256 * 1024;
+inline constexpr std::size_t kLargeReplyBytes = std::size_t{256} * 1024;
 
 // One answer on its way to the page. A large one is written to a sealed memory file by the
 // thread that settles the call, so the main thread never copies it; the rest keep their text.

@@ -50,8 +50,8 @@ WindowPlugin::WindowPlugin()
                             }) {}
 
 bool WindowPlugin::handle(const std::string& operation, CommandRequest& req) {
-  // The label is read before the operation is looked up, so an operation this shell lacks is
-  // refused for a malformed label first, as the page has always seen it.
+  // The label is read before the operation is looked up, so a malformed label gets the same
+  // refusal whether or not this shell has the operation.
   if (!find_operation(operations(), operation)) {
     target_label(req);
     return false;

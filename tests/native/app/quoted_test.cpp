@@ -30,7 +30,7 @@ TEST(Quoted, LogSafeQuotesOnlyTextWithAControlCharacter) {
   };
   const Case cases[] = {
       {"Desk Cam (0)", "Desk Cam (0)"},
-      {"say \"hi\" C:\\x", "say \"hi\" C:\\x"},  // quotes and backslashes alone need no quoting
+      {R"(say "hi" C:\x)", R"(say "hi" C:\x)"},  // quotes and backslashes alone need no quoting
       {"a\nb", R"("a\nb")"},
       {"a\x7f", R"("a\u{7f}")"},
       {"a\xc2\x85z", R"("a\u{85}z")"},

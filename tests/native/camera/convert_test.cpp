@@ -42,14 +42,15 @@ TEST(ToRgbSquare, YuyvGivesTwoPixelsPerGroup) {
 TEST(ToRgbSquare, Nv12TakesEachChromaPairForItsTwoByTwoBlock) {
   const std::uint32_t w = 4, h = 4;
   std::vector<std::uint8_t> bytes;
+  bytes.reserve(16 + 8);
   for (int i = 0; i < 16; ++i) bytes.push_back(static_cast<std::uint8_t>(30 + i * 12));
   // Four blocks: top left, top right, bottom left, bottom right, each U then V.
   const std::uint8_t uv[2][4] = {{90, 240, 240, 110}, {60, 60, 200, 200}};
   for (const auto& row : uv) bytes.insert(bytes.end(), row, row + 4);
   const auto out = rgb_of({bytes, PixelFormat::nv12, w, h});
   ASSERT_EQ(out.size(), 48u);
-  for (std::uint32_t y = 0; y < h; ++y) {
-    for (std::uint32_t x = 0; x < w; ++x) {
+  for (std::size_t y = 0; y < h; ++y) {
+    for (std::size_t x = 0; x < w; ++x) {
       const std::uint8_t u = uv[y / 2][2 * (x / 2)], v = uv[y / 2][2 * (x / 2) + 1];
       const Rgb want = camera::yuv_to_rgb(bytes[y * w + x], u, v);
       const std::size_t at = (y * w + x) * 3;
@@ -70,7 +71,7 @@ TEST(ToRgbSquare, RawRgbAsItIsAndBgrReversed) {
 }
 
 TEST(ToRgbSquare, MjpegIsTakenAtTheSizeWrittenInIt) {
-  image::RgbImage picture{32, 16, std::vector<std::uint8_t>(32 * 16 * 3, 200)};
+  image::RgbImage picture{32, 16, std::vector<std::uint8_t>(std::size_t{32} * 16 * 3, 200)};
   const std::string jpeg = image::encode_jpeg(picture, 90);
   // Negotiated 640 x 480, but the frame is 32 x 16: converting it at 640 x 480 would garble it.
   const auto out = camera::to_rgb_square({{jpeg.begin(), jpeg.end()}, PixelFormat::mjpeg, 640, 480});
@@ -79,7 +80,7 @@ TEST(ToRgbSquare, MjpegIsTakenAtTheSizeWrittenInIt) {
 }
 
 TEST(ToRgbSquare, RefusesWhatCannotBeConverted) {
-  image::RgbImage picture{16, 16, std::vector<std::uint8_t>(16 * 16 * 3, 90)};
+  image::RgbImage picture{16, 16, std::vector<std::uint8_t>(std::size_t{16} * 16 * 3, 90)};
   const std::string jpeg = image::encode_jpeg(picture, 90);
   struct Case {
     const char* what;

@@ -30,7 +30,7 @@ TEST(CentreSquare, CutsTheMiddleAndLeavesAnOddSurplusRightOrBelow) {
 
 TEST(CopyRect, CopiesExactlyTheRectangleRowByRow) {
   // 5 x 3, every byte its own offset.
-  std::vector<std::uint8_t> bytes(5 * 3 * 3);
+  std::vector<std::uint8_t> bytes(std::size_t{5} * 3 * 3);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
   const auto picture = image::rgb_from_bytes(5, 3, bytes);
   const auto sq = image::copy_rect(picture, 1, 0, 3, 3);

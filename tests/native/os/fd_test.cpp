@@ -31,7 +31,7 @@ TEST(Fd, ClosesOnceWhateverHandsItOn) {
   {
     os::Fd a(read_end);
     os::Fd b(std::move(a));
-    EXPECT_FALSE(a.valid());
+    EXPECT_FALSE(a.valid());  // NOLINT(bugprone-use-after-move): a moved-from owner must hold nothing
     os::Fd c;
     c = std::move(b);
     EXPECT_EQ(c.get(), read_end);

@@ -11,7 +11,7 @@ struct Answer {
 };
 
 shell::CommandRequest request(const std::string& name, Json args, const std::string& label, bool trusted,
-                              std::shared_ptr<Answer> out) {
+                              const std::shared_ptr<Answer>& out) {
   shell::CommandRequest req;
   req.name = name;
   req.payload = std::move(args);

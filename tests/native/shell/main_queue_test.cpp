@@ -15,14 +15,14 @@ TEST(MainQueue, RunsPostedWorkOnlyFromTheLoopInOrderWakingOncePerBatch) {
   std::vector<std::string> ran;
   std::thread poster([&] {
     for (const char* name : {"a", "b", "c"})
-      EXPECT_TRUE(queue.post(shell::LoopTask([&ran, name] { ran.push_back(name); })));
+      EXPECT_TRUE(queue.post(shell::LoopTask([&ran, name] { ran.emplace_back(name); })));
   });
   poster.join();
   EXPECT_TRUE(ran.empty()) << "nothing runs on the posting thread";
   EXPECT_EQ(wakes, 1);
   queue.drain();
   EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c"}));
-  queue.post(shell::LoopTask([&] { ran.push_back("d"); }));
+  queue.post(shell::LoopTask([&] { ran.emplace_back("d"); }));
   EXPECT_EQ(wakes, 2);
 }
 

@@ -74,7 +74,7 @@ TEST(RunOperation, FailuresAnswerTheirTextOnEitherThread) {
 TEST(RunOperation, ATextBodyAnswersItsTextAsTheValueAndFailsLikeABody) {
   fakes::FakeApp app;
   const shell::RunnerTexts texts("command {name} failed");
-  const auto text = [](std::string value) { return [value](shell::CommandRequest&) { return value; }; };
+  const auto text = [](const std::string& value) { return [value](shell::CommandRequest&) { return value; }; };
   EXPECT_EQ(run({"t", {}, RunsOn::worker, text(R"([[1,"a"]])")}, &app, texts), R"({"ok":true,"value":[[1,"a"]]})");
   EXPECT_EQ(run({"t", {}, RunsOn::main_thread, text("[]")}, &app, texts), R"({"ok":true,"value":[]})");
   const auto refused = [](shell::CommandRequest&) -> std::string { throw std::runtime_error("database x not loaded"); };

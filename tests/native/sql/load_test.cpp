@@ -175,7 +175,7 @@ TEST_F(LoadTest, ConcurrentLoadsMigrateOnceAndNoneAnswersEarly) {
   std::vector<std::string> seen_at_answer;  // the bookkeeping row as each answer went out
   std::promise<void> all;
   for (int i = 0; i < kLoads; ++i) {
-    call_async("load", {{"db", "sqlite:plexad.db"}}, [&](std::string env) {
+    call_async("load", {{"db", "sqlite:plexad.db"}}, [&](const std::string& env) {
       RawDb db(db_file(), SQLITE_OPEN_READONLY);
       std::string row = db.scalar("SELECT success || '/' || (execution_time > 0) FROM " + kTable);
       bool last = false;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -30,7 +30,7 @@ class PoolTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  std::shared_ptr<sql::Pool> pool(sql::PoolSettings s = {}) { return sql::Pool::create(file_, s); }
+  std::shared_ptr<sql::Pool> pool(sql::PoolSettings s = {}) { return sql::Pool::create(file_, std::move(s)); }
 
   // Polls for a condition the pool reaches on its own thread.
   template <class F>

@@ -1,6 +1,6 @@
 // A select's rows are written as text straight from the statement; that text must be exactly
 // what the rows built as a value by the JSON library dump to, or pages would read other values.
-#include <stdlib.h>
+#include <cstdlib>
 
 #include "sql/sql_service.hpp"
 #include "sql_fixture.hpp"

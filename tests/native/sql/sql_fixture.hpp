@@ -3,9 +3,9 @@
 // XDG_DATA_HOME per test, and a synchronous way to call plugin operations.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>

@@ -214,7 +214,7 @@ TEST_F(StatementTest, RawBytesPayloadIsRefusedAsArguments) {
   shell::CommandRequest req;
   req.payload = std::vector<std::uint8_t>{1, 2};
   req.app = &app_;
-  req.reply = std::make_shared<shell::CallbackReply>([done](std::string env) { done->set_value(env); });
+  req.reply = std::make_shared<shell::CallbackReply>([done](std::string env) { done->set_value(std::move(env)); });
   ASSERT_TRUE(plugin_->handle("load", req));
   Answer a = parse_envelope(done->get_future().get());
   EXPECT_EQ(a.error,
@@ -224,7 +224,7 @@ TEST_F(StatementTest, RawBytesPayloadIsRefusedAsArguments) {
 
 TEST_F(StatementTest, UnknownOperationIsLeftToTheShell) {
   shell::CommandRequest req;
-  req.reply = std::make_shared<shell::CallbackReply>([](std::string) {});
+  req.reply = std::make_shared<shell::CallbackReply>([](const std::string&) {});
   EXPECT_FALSE(plugin_->handle("Load", req));
   EXPECT_FALSE(req.reply->settled());
 }
@@ -241,6 +241,7 @@ TEST_F(StatementTest, ConcurrentWritersNeverLoseARow) {
   constexpr int kWriters = 8, kRows = 40;
   std::atomic<int> failures{0};
   std::vector<std::thread> writers;
+  writers.reserve(kWriters);
   for (int w = 0; w < kWriters; ++w) {
     writers.emplace_back([&, w] {
       for (int i = 0; i < kRows; ++i) {
@@ -270,7 +271,7 @@ TEST_F(StatementTest, AWriterWaitsForALockReleasedWithinTheBusyTimeout) {
              {{"db", "sqlite:plexad.db"},
               {"query", "INSERT INTO players (snowflake, name) VALUES ('1', 'Ada')"},
               {"values", Json::array()}},
-             [done](std::string env) { done->set_value(env); });
+             [done](std::string env) { done->set_value(std::move(env)); });
   auto fut = done->get_future();
   EXPECT_EQ(fut.wait_for(std::chrono::milliseconds(800)), std::future_status::timeout) << "did not wait for the lock";
   other.exec("COMMIT");

@@ -1,10 +1,10 @@
 // Many writers on one file: those of this process take turns instead of racing for SQLite's lock,
 // and no call meets a busy database without waiting for it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -34,7 +34,7 @@ class WritersTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  void start(sql::PoolSettings settings) {
+  void start(const sql::PoolSettings& settings) {
     service_ = std::make_unique<sql::SqlService>(std::map<std::string, std::vector<sql::SchemaMigration>>{}, settings);
     ASSERT_EQ(service_->call("load", Json{{"db", kDb}}, dir_), kDb);
     // Each insert also counts itself in a second table, as the score triggers do.
@@ -48,7 +48,7 @@ class WritersTest : public ::testing::Test {
     return parse_envelope(
         envelope(*service_, op, Json{{"db", kDb}, {"query", query}, {"values", std::move(values)}}, dir_));
   }
-  std::future<Answer> run_async(const char* op, std::string query) {
+  std::future<Answer> run_async(const char* op, const std::string& query) {
     return std::async(std::launch::async, [this, op, query] { return run(op, query); });
   }
 
@@ -66,6 +66,7 @@ TEST_F(WritersTest, WritersOfThisProcessTakeTurnsAndNeverMeetEachOthersLock) {
   constexpr int kWriters = 8, kCalls = 120;
   std::atomic<int> done{0};
   std::vector<std::future<std::vector<std::string>>> writers;
+  writers.reserve(kWriters);
   for (int w = 0; w < kWriters; ++w) {
     writers.push_back(std::async(std::launch::async, [&, w] {
       std::vector<std::string> failures;

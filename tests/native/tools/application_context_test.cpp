@@ -187,7 +187,7 @@ TEST(ApplicationContext, DefaultWindowIconIsTheDecoded16PixelIcon) {
   const int stride = gdk_pixbuf_get_rowstride(pb);
   const guint8* px = gdk_pixbuf_read_pixels(pb);
   std::vector<std::uint8_t> expected;
-  for (int y = 0; y < 16; ++y) expected.insert(expected.end(), px + y * stride, px + y * stride + 64);
+  for (std::ptrdiff_t y = 0; y < 16; ++y) expected.insert(expected.end(), px + y * stride, px + y * stride + 64);
   g_object_unref(pb);
   EXPECT_EQ(icon.rgba, expected);
 }

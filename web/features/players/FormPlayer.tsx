@@ -38,7 +38,7 @@ const playerKind: KindSettings = {
     other: "Failed to process player",
   },
   requireCreated: true,
-  // The product's own console text; it names no function of ours, and that is intended.
+  // Log readers match this console text as it stands, though it names no function of ours.
   failureLog: "Error in createNewPlayer:",
 };
 

@@ -1,9 +1,9 @@
 #include "app/commands/camera.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -191,7 +191,7 @@ TEST_F(CameraCommands, AFrameIsTheCentredSquareAsJpegInEveryPixelFormat) {
   for (const auto& c : cases) {
     auto& cams = cameras(Json::array({device(Json::array({format(c.pixel, c.w, c.h)}))}));
     const auto picture = decode_url(app::capture::frame(cams, "Desk Cam (0)"));
-    const std::uint32_t side = static_cast<std::uint32_t>(std::min(c.w, c.h));
+    const auto side = static_cast<std::uint32_t>(std::min(c.w, c.h));
     ASSERT_EQ(picture.width, side) << c.pixel;
     ASSERT_EQ(picture.height, side) << c.pixel;
     const auto at = [&](std::uint32_t x, std::uint32_t y) { return &picture.pixels[(std::size_t{y} * side + x) * 3]; };
@@ -315,6 +315,7 @@ TEST_F(CameraCommands, RequestsForOneDeviceTakeTurns) {
   auto& cams = cameras(Json::array(
       {device(Json::array({format("MJPEG", 64, 48)}), {{"exclusive", true}, {"delayMs", {{"read", 20}}}})}));
   std::vector<std::future<std::string>> runs;
+  runs.reserve(6);
   testing::internal::CaptureStdout();
   for (int i = 0; i < 6; ++i) {
     runs.push_back(std::async(std::launch::async, [&cams, i]() -> std::string {
@@ -326,6 +327,7 @@ TEST_F(CameraCommands, RequestsForOneDeviceTakeTurns) {
     }));
   }
   std::vector<std::string> answers;
+  answers.reserve(runs.size());
   for (auto& r : runs) answers.push_back(r.get().substr(0, 60));
   testing::internal::GetCapturedStdout();
   for (const auto& a : answers) EXPECT_EQ(a.rfind("data:image/jpeg;base64,", 0), 0u) << a;
@@ -427,7 +429,7 @@ class GatedBackend final : public camera::Backend {
       ++gate_.waiting_reads;
       gate_.changed.notify_all();
       gate_.changed.wait(lock, [this] { return gate_.open_gate; });
-      return {std::vector<std::uint8_t>(8 * 8 * 3, 128), camera::PixelFormat::rgb, 8, 8};
+      return {std::vector<std::uint8_t>(std::size_t{8} * 8 * 3, 128), camera::PixelFormat::rgb, 8, 8};
     }
 
    private:
@@ -462,6 +464,7 @@ TEST_F(CameraCommands, RequestsWaitingForACameraHoldNoThreadOfTheImageCommands) 
   const auto image_table = app::image_file_commands();
 
   std::vector<std::future<std::string>> frames;
+  frames.reserve(30);
   for (int i = 0; i < 30; ++i)
     frames.push_back(call_async(app, camera_table, "get_camera_frame", {{"cameraId", "Gated (0)"}}));
   {

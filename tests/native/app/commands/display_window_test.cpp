@@ -21,8 +21,8 @@ TEST(DisplayWindowPlan, LabelAddressTitleAndLogLine) {
        "Game parameter: \"\", Display Index: 0"},
       {"9", 4294967295u, "display-9-4294967295", "viewer.html?mode=display&game=9&displayIndex=4294967295",
        "Plexadrome Display - 9 (4294967296)", "Game parameter: \"9\", Display Index: 4294967295"},
-      {"a&mode=x \"q\"\\", {}, "display-a&mode=x \"q\"\\-0", "viewer.html?mode=display&game=a%26mode%3Dx%20%22q%22%5C",
-       "Plexadrome Display - a&mode=x \"q\"\\ (1)", "Game parameter: \"a&mode=x \\\"q\\\"\\\\\", Display Index: 0"},
+      {R"(a&mode=x "q"\)", {}, R"(display-a&mode=x "q"\-0)", "viewer.html?mode=display&game=a%26mode%3Dx%20%22q%22%5C",
+       R"(Plexadrome Display - a&mode=x "q"\ (1))", R"(Game parameter: "a&mode=x \"q\"\\", Display Index: 0)"},
   };
   // clang-format on
   for (const auto& c : cases) {

@@ -1,14 +1,14 @@
 #include "app/commands/image_files.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -120,11 +120,11 @@ TEST_F(ImageCommands, EveryCommandRefusesAnInvalidNameBeforeAnythingElse) {
       {"..", "Invalid image file name: \"..\""},
       {"../a.png", "Invalid image file name: \"../a.png\""},
       {"a/b.png", "Invalid image file name: \"a/b.png\""},
-      {"a\\b.png", "Invalid image file name: \"a\\\\b.png\""},
+      {"a\\b.png", R"(Invalid image file name: "a\\b.png")"},
       {"C:a.png", "Invalid image file name: \"C:a.png\""},
-      {std::string("a.png\0.txt", 10), "Invalid image file name: \"a.png\\u{0}.txt\""},
-      {"a\nb.png", "Invalid image file name: \"a\\nb.png\""},
-      {"a\x01.png", "Invalid image file name: \"a\\u{1}.png\""},
+      {std::string("a.png\0.txt", 10), R"(Invalid image file name: "a.png\u{0}.txt")"},
+      {"a\nb.png", R"(Invalid image file name: "a\nb.png")"},
+      {"a\x01.png", R"(Invalid image file name: "a\u{1}.png")"},
   };
   // Also with no data folder at all: the name is refused first.
   for (const auto& dir : {data_, std::optional<fs::path>{}}) {
@@ -444,7 +444,8 @@ TEST_F(ImageCommands, EveryCommandRunsOnTheBlockingPoolAndHoldsNoWorker) {
     req.name = name;
     req.payload = std::move(args);
     req.app = &app;
-    req.reply = std::make_shared<shell::CallbackReply>([answer](std::string env) { answer->set_value(env); });
+    req.reply =
+        std::make_shared<shell::CallbackReply>([answer](std::string env) { answer->set_value(std::move(env)); });
     shell::run_operation(*shell::find_operation(table, name), std::move(req), shell::RunnerTexts("failed"));
     return answer->get_future();
   };

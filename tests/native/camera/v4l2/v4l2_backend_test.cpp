@@ -324,12 +324,12 @@ TEST(V4l2Backend, AReadAnswersTheNewestFrameTheDriverHolds) {
   driver->nodes = {camera_node("/dev/video0", "Cam", {{V4L2_PIX_FMT_YUYV, {{4, 2, {{1, 30}}}}}})};
   auto device = camera::v4l2::make_backend(driver)->open(0, request);
   device->start();
-  for (std::uint8_t n = 1; n <= 3; ++n) driver->frames.push_back(std::vector<std::uint8_t>(16, n));
+  for (std::uint8_t n = 1; n <= 3; ++n) driver->frames.emplace_back(16, n);
   EXPECT_EQ(device->read_frame(Clock::now() + 1000ms).bytes, std::vector<std::uint8_t>(16, 3));
   EXPECT_TRUE(driver->frames.empty());
 
   driver->monotonic_stamps = true;
-  driver->frames.push_back(std::vector<std::uint8_t>(16, 4));
+  driver->frames.emplace_back(16, 4);
   const auto frame = device->read_frame(Clock::now() + 1000ms);
   EXPECT_EQ(frame.bytes, std::vector<std::uint8_t>(16, 4));
   EXPECT_EQ(frame.taken.time_since_epoch(), 4500ms);
