@@ -76,8 +76,11 @@ try {
         out[`${label}:list`] = [performance.now() - loadStart];
       }
       for (let round = 0; round < rounds; round++) {
-        for (const [snowflake, label] of [["9001", "busy"], ["9002", "quiet"]]) {
-          for (const tab of tabs) {
+        // Each tab on both games in turn, the busy one first every other round: the machine's
+        // load drifts, and a pair taken close together is compared under the same load.
+        const games = round % 2 === 0 ? [["9001", "busy"], ["9002", "quiet"]] : [["9002", "quiet"], ["9001", "busy"]];
+        for (const tab of tabs) {
+          for (const [snowflake, label] of games) {
             const x = d.useExperienceStore.getState();
             const game = d.useGameStore.getState().games.find((g) => g.snowflake === snowflake);
             x.setExpSelected({ game });
@@ -135,12 +138,16 @@ try {
   console.log(`design tabs, ${ROUNDS} rounds, medians: a game of ${SCORES.toLocaleString("en")} scores against the same game with none`);
   console.log(`  first read of the game's list (as the launch tab's previews do): ${fmt(timings["busy:list"][0])} / ${fmt(timings["quiet:list"][0])}`);
   const head = (name) => `${name.padStart(10)} ${"baseline".padStart(10)} ${"ratio".padStart(7)}`;
-  console.log(`  ${"tab".padEnd(14)} ${head("open")}   ${head("save")}   ${head("to Launch")}`);
+  console.log(`  ${"tab".padEnd(14)} ${head("open")}   ${head("save")}   ${head("to Launch")}   median of each round's ratio (open, save, to Launch)`);
   const cell = (tab, what) => {
     const [busy, quiet] = [median(timings[`busy:${tab}:${what}`]), median(timings[`quiet:${tab}:${what}`])];
     return `${fmt(busy)} ${fmt(quiet)} ${(busy / quiet).toFixed(2).padStart(6)}x`;
   };
-  for (const tab of TABS) console.log(`  ${tab.padEnd(14)} ${cell(tab, "open")}   ${cell(tab, "save")}   ${cell(tab, "land")}`);
+  // The median of each round's ratio of the pair: steadier than the ratio of medians when the load drifts.
+  const paired = (tab, what) => median(timings[`busy:${tab}:${what}`].map((b, i) => b / timings[`quiet:${tab}:${what}`][i]));
+  for (const tab of TABS) {
+    console.log(`  ${tab.padEnd(14)} ${cell(tab, "open")}   ${cell(tab, "save")}   ${cell(tab, "land")}   paired: ${["open", "save", "land"].map((w) => `${paired(tab, w).toFixed(2)}x`).join(" ")}`);
+  }
   const [bd, bc] = timings["busy:cold"];
   const [qd, qc] = timings["quiet:cold"];
   console.log(`  mechanics with the list not yet loaded: drawn ${fmt(bd)} / ${fmt(qd)}, totals counted ${fmt(bc)} / ${fmt(qc)}`);

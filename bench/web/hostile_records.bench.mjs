@@ -8,7 +8,7 @@
 // Uses the end-to-end harness (the built host at build/plexadrome, or PLEXADROME_BIN). A record
 // that takes the web process past CAP_MIB (default 3000) of resident memory has it killed (the
 // machine is shared) and is reported as such. ONLY=name,name picks records, SKIP=name,name leaves
-// some out, PARTS=records or PARTS=evening runs one of the two parts.
+// some out, PARTS=records or PARTS=evening runs one of the two parts, TABS=main,styles picks tabs.
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { startApp, sleep } from "../../tests/e2e/harness.mjs";
@@ -16,7 +16,8 @@ import { openDatabase } from "../../tests/e2e/scoreboard.mjs";
 
 const ROUNDS = Number(process.argv[2] ?? 3);
 const CAP = Number(process.env.CAP_MIB ?? 3000);
-const TABS = ["main", "styles", "media", "layout", "mechanics", "displayConfig"];
+// TABS=main,mechanics visits only those tabs (to tell which one a peak belongs to).
+const TABS = process.env.TABS?.split(",") ?? ["main", "styles", "media", "layout", "mechanics", "displayConfig"];
 
 const deep = (n) => "[".repeat(n) + "1" + "]".repeat(n);
 const unit = (i) => `{"id":${1730000000000000 + i},"name":"u${i}","type":"score"}`;

@@ -6,10 +6,10 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" node bench/web/score_lists.bench.mjs [saves]
 //
 // Uses the end-to-end harness (the built host at build/plexadrome, or PLEXADROME_BIN).
-import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import Database from "better-sqlite3";
 import { startApp, waitFor, sleep } from "../../tests/e2e/harness.mjs";
+import { cpuMs, rssMiB, webProcesses } from "./processes.mjs";
 
 const SAVES = Number(process.argv[2] ?? 40);
 const DISPLAYS = 4;
@@ -35,37 +35,6 @@ function timeCapi(fn, runs) {
   }
   return t;
 }
-
-// The web processes under the host, to find each window's by the one that appears with it.
-function webProcesses(root) {
-  const children = new Map();
-  for (const pid of readdirSync("/proc").filter((p) => /^\d+$/.test(p))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push({ pid: Number(pid), name });
-    } catch {}
-  }
-  const found = [];
-  const walk = (pid) => {
-    for (const c of children.get(pid) ?? []) {
-      if (c.name.startsWith("WebKitWebProces")) found.push(c.pid);
-      walk(c.pid);
-    }
-  };
-  walk(root);
-  return found;
-}
-// CPU time (user + system) of a process or one of its threads so far, in ms: load on a shared
-// machine stretches wall times, much less the work done.
-const cpuMs = (path) => {
-  const s = readFileSync(path, "utf8");
-  const f = s.slice(s.lastIndexOf(")") + 2).split(" ");
-  return (Number(f[11]) + Number(f[12])) * (1000 / 100);
-};
-const rssMiB = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) / 1024;
 
 const app = await startApp();
 try {
@@ -136,8 +105,10 @@ try {
       const seen = new Set(store.getState().gameScores[game].map((s) => s.snowflake));
       store.subscribe((s) => {
         const list = s.gameScores[game];
-        if (!list || list === window.__bench.lastList) return;
-        window.__bench.lastList = list;
+        // The list changes in place; its version says when.
+        const version = s.gameVersions[game];
+        if (!list || version === window.__bench.lastVersion) return;
+        window.__bench.lastVersion = version;
         // New rows are appended: look at the tail only.
         for (let k = list.length - 1; k >= 0 && !seen.has(list[k].snowflake); k--) {
           seen.add(list[k].snowflake);

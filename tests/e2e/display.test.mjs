@@ -3,8 +3,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { startApp, waitFor, sleep } from "./harness.mjs";
-import { UNITS, insertGame, insertPlayers, insertScores, openDatabase, openDisplay, waitForDisplay } from "./scoreboard.mjs";
+import { waitFor, sleep } from "./harness.mjs";
+import { UNITS, insertScores, openDisplay, startSeeded, waitForDisplay } from "./scoreboard.mjs";
 
 const shots = process.env.PLEXADROME_SHOTS ?? "/tmp/plexadrome-shots";
 const [POINTS, FLAGS, TIME] = UNITS.map((u) => u.id);
@@ -107,11 +107,8 @@ let main;
 const windows = {};
 
 before(async () => {
-  app = await startApp();
-  main = await app.currentWindow();
-  const db = await openDatabase(app);
-  insertPlayers(db, players);
-  for (const g of games) insertGame(db, g);
+  let db;
+  ({ app, main, db } = await startSeeded({ players, games }));
   // Scores: every player a few rounds in every unit; the sort unit of each game varies.
   const rounds = [];
   players.forEach((p, i) => {
@@ -191,7 +188,7 @@ test("each theme: one link, its colours in the computed styles, neo-navigator's 
       headerBackground: getComputedStyle(header).backgroundColor,
       name: getComputedStyle(name).color,
       rowImage: getComputedStyle(row).backgroundImage,
-      scan: getComputedStyle(container, "::before").animationName,
+      scan: getComputedStyle(container.firstElementChild, "::after").backgroundSize,
       glow: getComputedStyle(container, "::after").animationName,
       bodyOverflow: getComputedStyle(document.body).overflow,
     };
@@ -201,7 +198,7 @@ test("each theme: one link, its colours in the computed styles, neo-navigator's 
   assert.equal(cy.headerBackground, "rgb(31, 34, 48)");
   assert.equal(cy.name, "rgb(255, 106, 193)");
   assert.match(cy.rowImage, /^linear-gradient/);
-  assert.equal(cy.scan, "scanLines");
+  assert.equal(cy.scan, "100% 4px");
   assert.equal(cy.glow, "matrixGlow");
   assert.equal(cy.bodyOverflow, "hidden");
 

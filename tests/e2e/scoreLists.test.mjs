@@ -49,7 +49,8 @@ async function armDisplay() {
     window.__fetch = async (why) => {
       await store.getState().fetchScoresByGame(game);
       const s = store.getState();
-      window.__fetches.push({ why, list: s.gameScores[game], error: s.error });
+      // A copy: the store changes a game's list in place as rows come and go.
+      window.__fetches.push({ why, list: s.gameScores[game]?.slice(), error: s.error });
     };
     window.__plexadromeIpc.subscribe((event, payload) => {
       const p = JSON.parse(payload);

@@ -3,7 +3,7 @@
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import Database from "better-sqlite3";
-import { waitFor, sleep } from "./harness.mjs";
+import { startApp, waitFor, sleep } from "./harness.mjs";
 
 export const UNITS = [
   { id: 101, name: "points", type: "score" },
@@ -54,6 +54,16 @@ export function insertScores(db, game, scores) {
       put.run(`${clock}${Math.floor(Math.random() * 1000)}`, player, game, unit, datum, sqlTime(clock), sqlTime(clock));
     }
   })();
+}
+
+/** Starts the app with these players and games in its file; answers the app, its controller window and the file, still open. */
+export async function startSeeded({ players = [], games = [] } = {}) {
+  const app = await startApp();
+  const main = await app.currentWindow();
+  const db = await openDatabase(app);
+  insertPlayers(db, players);
+  for (const g of games) insertGame(db, g);
+  return { app, main, db };
 }
 
 /** Opens display `index` of `game` from the controller window, as the launch tab does, and switches to it. */

@@ -9,6 +9,7 @@ import { quietConsole } from "../support/console";
 import { installTestBridge, type TestBridge } from "../support/sqlBridge";
 import type { Score } from "../../../web/data";
 import { mergeNewer } from "../../../web/data/stores/gameScoreLists";
+import { random } from "../support/random";
 
 type DataLayer = typeof import("../../../web/data");
 
@@ -34,21 +35,6 @@ const fileList = (game: string) =>
   }));
 const listOf = (page: DataLayer, game: string) => page.useScoreStore.getState().gameScores[game];
 
-function random(seed: number) {
-  let a = seed >>> 0;
-  const next = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-  return {
-    below: (n: number) => Math.floor(next() * n),
-    pick: <T>(list: readonly T[]): T => list[Math.floor(next() * list.length)],
-    chance: (p: number) => next() < p,
-  };
-}
 
 const GAMES = ["g1", "g2", "g3"];
 const UNITS = [11, 12, 13];
@@ -63,6 +49,9 @@ const OTHER_TIMES: unknown[] = [
 interface Run {
   pages: DataLayer[];
   syncs: number;
+  /** Per page and game: the list as a follower of its changes rebuilt it, and the version it saw. */
+  mirrors: Map<string, { version: number; rows: Score[] }>;
+  followed: number;
   /** Announcements of saved scores not yet delivered to the other page (events arrive late). */
   late: { page: DataLayer; score: Score }[];
 }
@@ -147,11 +136,39 @@ async function pageAction(run: Run, rnd: ReturnType<typeof random>) {
   }
 }
 
+/**
+ * Brings the page's mirror of the game's list up by the changes the list says it went through
+ * (or copies the list when it cannot tell), and checks that the mirror holds the very rows.
+ */
+function follow(run: Run, index: number, page: DataLayer, game: string) {
+  const list = listOf(page, game);
+  if (!list) return;
+  const key = `${index}:${game}`;
+  const mirror = run.mirrors.get(key);
+  const changes = mirror ? page.changesSince(list, mirror.version) : null;
+  let rows: Score[];
+  if (mirror && changes) {
+    rows = mirror.rows;
+    for (const change of changes) {
+      if (change.kind === "appended") rows.push(...change.rows);
+      else {
+        const gone = new Set(change.rows);
+        rows = rows.filter((r) => !gone.has(r));
+      }
+    }
+    if (changes.length > 0) run.followed++;
+  } else rows = list.slice();
+  expect(rows.length, `mirror of ${key}`).toBe(list.length);
+  expect(rows.every((r, i) => r === list[i]), `mirror of ${key}`).toBe(true);
+  expect(page.useScoreStore.getState().gameVersions[game]).toBe(page.versionOf(list));
+  run.mirrors.set(key, { version: page.versionOf(list), rows });
+}
+
 // Runs a seeded sequence; after every quiet point each page's list of the game it reads equals
 // the file's, row for row and in order.
 async function randomRun(seed: number, steps: number) {
   const rnd = random(seed);
-  const run: Run = { pages: [await openPage(), await openPage()], syncs: 0, late: [] };
+  const run: Run = { pages: [await openPage(), await openPage()], syncs: 0, late: [], mirrors: new Map(), followed: 0 };
   for (let step = 0; step < steps; step++) {
     if (rnd.chance(0.15)) otherProgramWrites(rnd);
     // Several actions at once, as score entry and the display timers make them.
@@ -171,7 +188,10 @@ async function randomRun(seed: number, steps: number) {
     }
     await page.useScoreStore.getState().fetchScoresByGame(game);
     expect(listOf(page, game), `seed ${seed}, step ${step}, ${game}`).toEqual(fileList(game));
+    follow(run, run.pages.indexOf(page), page, game);
   }
+  // Most changes were followed, not rebuilt.
+  expect(run.followed).toBeGreaterThan(0);
   for (const page of run.pages) {
     for (const game of GAMES) {
       await page.useScoreStore.getState().fetchScoresByGame(game);
@@ -204,15 +224,20 @@ describe("what a sync reads", () => {
     expect(listOf(reader, "g1")).toBe(before);
   });
 
-  test("rows another page saved are read alone and appended", async () => {
+  test("rows another page saved are read alone and appended to the very list, which says so", async () => {
     const { writer, reader, since } = await twoPages();
+    const before = listOf(reader, "g1");
+    const version = reader.versionOf(before);
     const saved = [await add(writer, 1), await add(writer, 2)];
     const mark = since().length;
     await reader.useScoreStore.getState().fetchScoresByGame("g1");
     const read = since().slice(mark);
     expect(read).toHaveLength(1);
     expect(read[0].values).toEqual(["g1", 0]);
-    expect(listOf(reader, "g1")).toEqual(saved);
+    expect(listOf(reader, "g1")).toBe(before);
+    expect(before).toEqual(saved);
+    expect(reader.useScoreStore.getState().gameVersions.g1).not.toBe(version);
+    expect(reader.changesSince(before, version)).toEqual([{ kind: "appended", rows: saved }]);
   });
 
   test("a score another page announces shows at once where a full read puts it, and the next sync reads it again, not the list", async () => {
@@ -226,11 +251,15 @@ describe("what a sync reads", () => {
     const shown = listOf(reader, "g1");
     await reader.useScoreStore.getState().showAnnouncedScore(saved);
     expect(listOf(reader, "g1")).toBe(shown);
+    // The read confirms the row: the list and its version stay as they were.
+    const version = reader.versionOf(shown);
     await reader.useScoreStore.getState().fetchScoresByGame("g1");
     const read = since().slice(mark);
     expect(read).toHaveLength(1);
     expect(read.some((s) => isFullRead(s.query))).toBe(false);
     expect(listOf(reader, "g1")).toEqual(fileList("g1"));
+    expect(listOf(reader, "g1")).toBe(shown);
+    expect(reader.versionOf(shown)).toBe(version);
     await reader.useScoreStore.getState().showAnnouncedScore(saved);
     expect(listOf(reader, "g1")).toEqual(fileList("g1"));
   });

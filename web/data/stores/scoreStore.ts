@@ -4,13 +4,19 @@ import { ScoreDao, type ScoreInput } from "../dao/scoreDao";
 import type { Score, ScoreUpdatedEvent } from "../types";
 import { LIST_LIMIT, storeAction, withCreated } from "./common";
 import { showSavedScore, syncGameScores } from "./gameScoreLists";
+import { versionOf } from "./scoreListChanges";
 
 export interface ScoreStore {
   scores: Score[];
   loading: boolean;
   error: string | null;
-  /** Game snowflake to that game's score list. */
+  /**
+   * Game snowflake to that game's score list. A list is changed in place where rows are added at
+   * its end or taken out (see scoreListChanges); select its version beside it to follow those.
+   */
   gameScores: Record<string, Score[]>;
+  /** Game snowflake to the version of its list: it moves with every change of the list. */
+  gameVersions: Record<string, number>;
   /** Milliseconds since 1970 of the last change of gameScores. */
   lastUpdated: number;
   fetchScores(): Promise<void>;
@@ -59,6 +65,12 @@ function announce(score: Score): void {
 
 // A game's list holds every one of its rows, so that newer scores are never cut off; it is
 // kept current by reading what changed, not the whole list again.
+const withList = (s: ScoreStore, game: string, list: Score[]) => ({
+  gameScores: { ...s.gameScores, [game]: list },
+  gameVersions: { ...s.gameVersions, [game]: versionOf(list) },
+  lastUpdated: Date.now(),
+});
+
 const listAccess = (
   game: string,
   set: StoreApi<ScoreStore>["setState"],
@@ -67,7 +79,7 @@ const listAccess = (
 ) => ({
   current: () => get().gameScores[game],
   commit: (list: Score[]) =>
-    set((s) => ({ ...extra?.(s), gameScores: { ...s.gameScores, [game]: list }, lastUpdated: Date.now(), error: null })),
+    set((s) => ({ ...extra?.(s), ...withList(s, game, list), error: null })),
 });
 
 export const useScoreStore = create<ScoreStore>()((set, get) => ({
@@ -75,6 +87,7 @@ export const useScoreStore = create<ScoreStore>()((set, get) => ({
   loading: false,
   error: null,
   gameScores: {},
+  gameVersions: {},
   lastUpdated: 0,
 
   fetchScores: () =>
@@ -92,7 +105,7 @@ export const useScoreStore = create<ScoreStore>()((set, get) => ({
   fetchUniqueScoresByGame: (game) =>
     storeAction(set, { log: "Failed to fetch Unique Scores by Game:", fallback: "Failed to fetch Unique Scores by Game" }, async () => {
       const list = await ScoreDao.getUniqueScoresByGame(game, LIST_LIMIT);
-      set((s) => ({ gameScores: { ...s.gameScores, [game]: list }, lastUpdated: Date.now(), error: null }));
+      set((s) => ({ ...withList(s, game, list), error: null }));
     }),
 
   fetchScoresByGame: (game) =>
@@ -105,7 +118,7 @@ export const useScoreStore = create<ScoreStore>()((set, get) => ({
     // Not a read: the store's error, if any, stays until a read succeeds.
     const access = {
       current: () => get().gameScores[game],
-      commit: (list: Score[]) => set((s) => ({ gameScores: { ...s.gameScores, [game]: list }, lastUpdated: Date.now() })),
+      commit: (list: Score[]) => set((s) => withList(s, game, list)),
     };
     await showSavedScore(game, access, score).catch((error: unknown) =>
       console.warn("Failed to show an announced score:", error),

@@ -6,6 +6,7 @@ import { isRecordObject, kindOf, useExperienceStore, type GameDisplay, type Game
 import { Badge } from "../../ui/Badge";
 import { FormInput } from "../../ui/FormInput";
 import { FormSelect, type Selection } from "../../ui/FormSelect";
+import { useStepwise } from "../../ui/useStepwise";
 import { DesignFrame, FieldError, FieldLabel, SectionHeading } from "./DesignFrame";
 import { ImageBox, pendingRemovals, useImagePreview } from "./ImageBox";
 import { noticesFor, SAVED_EMPTY, storedProblems } from "./notices";
@@ -14,7 +15,6 @@ import { displayConfigSchema, displaySchema, type CheckedDisplay } from "./schem
 import { SlideEditor } from "./SlideEditor";
 import { soundDisplays } from "./soundParts";
 import { useDesignForm } from "./useDesignForm";
-import { useStepwise } from "./useStepwise";
 import { objectOf, type WorkingGame } from "./workingCopy";
 
 type Checked = { data: { displays: CheckedDisplay[] } };

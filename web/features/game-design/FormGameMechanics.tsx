@@ -4,6 +4,7 @@ import { useEffect, useId, useState } from "react";
 import { generateSnowflake, useScoreStore, type GameData, type GameDisplay, type GameUnit } from "../../data";
 import { logView } from "../../lib/logView";
 import { FormSelect, type Selection } from "../../ui/FormSelect";
+import { useStepwise } from "../../ui/useStepwise";
 import { ClearScoresDialog, confirmationOf, type ClearTarget } from "./ClearScoresDialog";
 import { DesignFrame, SectionHeading } from "./DesignFrame";
 import type { DesignSave } from "./saveFlow";
@@ -12,7 +13,6 @@ import { mechanicsSchema } from "./schemas";
 import { fewLines, soundMechanics } from "./soundParts";
 import { useUnitCounts } from "./unitTotals";
 import { useDesignForm } from "./useDesignForm";
-import { useStepwise } from "./useStepwise";
 import { objectOf, type WorkingGame } from "./workingCopy";
 
 export const typeChoices: Selection[] = [

@@ -1,6 +1,7 @@
 import MdEditor from "react-markdown-editor-lite";
 import "react-markdown-editor-lite/lib/index.css";
 import { createSlideMarkdownRenderer } from "../../ui/slideMarkdown";
+import "../../ui/slideTypography.css";
 import "./slideEditor.css";
 import { slideTools } from "./slideTools";
 

@@ -5,6 +5,7 @@ import { FormInput } from "../../ui/FormInput";
 import { matchesPlayerSearch } from "../../ui/playerSearch";
 import { findBySnowflake, toTitleCase } from "../../ui/records";
 import { useKeyboardWedge } from "../../ui/useKeyboardWedge";
+import { useStepwise } from "../../ui/useStepwise";
 import { scoreCandidates } from "./candidates";
 import { createNewScore } from "./createNewScore";
 import { LIST_STEP, PlayerPicker, SEARCH_FIELD } from "./PlayerPicker";
@@ -19,6 +20,7 @@ export interface FormScoreEntryProps {
 }
 
 const NO_UNITS: readonly GameUnit[] = [];
+const UNIT_STEP = 20;
 
 function UnitInput({ unit, value, onValue, onFocus }: { unit: GameUnit; value: string; onValue: (text: string) => void; onFocus: () => void }) {
   const name = `unit_${unit.id}`;
@@ -84,6 +86,8 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
   const units = gameData?.data?.mechanics?.units ?? NO_UNITS;
   // A stored list may hold holes; they get no input.
   const shownUnits = useMemo(() => units.filter((u): u is GameUnit => !!u && typeof u === "object"), [units]);
+  // A game of many units gets its inputs a step at a time, as the form is scrolled.
+  const { shown: unitsShown, marker: moreUnits } = useStepwise(shownUnits.length, UNIT_STEP);
   const candidates = useMemo(() => scoreCandidates(gameData, players, rosters), [gameData, players, rosters]);
   const listed = useMemo(() => candidates.filter((p) => matchesPlayerSearch(p, search)), [candidates, search]);
   // A long list is drawn a step at a time as it is scrolled; a new search starts from the top.
@@ -218,7 +222,7 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
         {/* Enter in a value field adds the score, as the button does. */}
         <div className="min-w-0">
           <div data-unit-inputs="true" onKeyDown={onValueKey}>
-            {shownUnits.map((unit) => (
+            {shownUnits.slice(0, unitsShown).map((unit) => (
               <UnitInput
                 key={unit.id}
                 unit={unit}
@@ -227,6 +231,7 @@ export function FormScoreEntry({ gameData }: FormScoreEntryProps) {
                 onFocus={() => focusValue(String(unit.id))}
               />
             ))}
+            {unitsShown < shownUnits.length && <div key={`more-${unitsShown}`} ref={moreUnits} aria-hidden="true" className="h-8" />}
           </div>
           {/* Beside the values just typed, in sight without scrolling. Always in the page, so
               that screen readers hear each new text. */}

@@ -66,7 +66,8 @@ export function DisplayTableAvatar({ playerName, player, isFullScreen = false }:
       data-avatar={player ?? ""}
       className={
         "relative flex aspect-square h-full shrink-0 items-center justify-center overflow-hidden rounded " +
-        (isFullScreen ? "border-[2vh] border-transparent" : "")
+        // The border insets the picture; on a short row it takes less, so the picture stays.
+        (isFullScreen ? "border-[length:min(2vh,25cqh)] border-transparent" : "")
       }
     >
       {state.loading ? (

@@ -3,6 +3,7 @@ import { useGameStore, usePlayerStore, useRosterStore, useScoreStore, type Score
 import { listen } from "../../shell/ipc";
 import { DisplaySlide } from "./DisplaySlide";
 import { DisplayTable } from "./DisplayTable";
+import { createPlayerRefresh, knowsPlayer, PlayerRefreshContext, readPlayersAgain, type PlayerRefresh } from "./playerRefresh";
 import { displayAt } from "./ranking";
 import { ThemeLoader } from "./ThemeLoader";
 
@@ -33,12 +34,14 @@ function firstStoreError(withScores: boolean): string | null {
   return errors.find((e) => e !== null) ?? null;
 }
 
-function useStoresLoaded(game: string | undefined) {
+function useStoresLoaded(game: string | undefined, players: PlayerRefresh) {
   const [state, setState] = useState<{ loading: boolean; error: string | null }>({ loading: true, error: null });
   useEffect(() => {
     let live = true;
+    const playersRead = usePlayerStore.getState().fetchPlayers();
+    players.during(playersRead);
     const loads: Promise<unknown>[] = [
-      usePlayerStore.getState().fetchPlayers(),
+      playersRead,
       useGameStore.getState().fetchGames(),
       useRosterStore.getState().fetchRosters(),
     ];
@@ -54,15 +57,17 @@ function useStoresLoaded(game: string | undefined) {
     return () => {
       live = false;
     };
-  }, [game]);
+  }, [game, players]);
   return state;
 }
 
 /**
  * Shows each score another window announces for the game at once, and reloads the game's scores
- * shortly after, which confirms it (or corrects the list, whatever else changed).
+ * shortly after, which confirms it (or corrects the list, whatever else changed). A score of a
+ * player the window does not know waits for the players to be read again, so that it comes with
+ * the player's name.
  */
-function useScoreEvents(game: string | undefined) {
+function useScoreEvents(game: string | undefined, players: PlayerRefresh) {
   const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
   useEffect(() => {
     let live = true;
@@ -70,10 +75,13 @@ function useScoreEvents(game: string | undefined) {
     const pending = timers.current;
     listen<ScoreUpdatedEvent>("score-updated", ({ payload }) => {
       if (!live || !payload || payload.sourceWindowId === window.__plexadromeWindowId || payload.gameId !== game) return;
-      if (payload.score) void useScoreStore.getState().showAnnouncedScore(payload.score);
+      const score = payload.score;
+      const player = typeof score?.player === "string" ? score.player : undefined;
+      const ready = player !== undefined ? players.ask([player]) : Promise.resolve();
+      if (score) void ready.then(() => (live ? useScoreStore.getState().showAnnouncedScore(score) : undefined));
       const timer = setTimeout(() => {
         pending.delete(timer);
-        if (game) void useScoreStore.getState().fetchScoresByGame(game);
+        if (game) void ready.then(() => (live ? useScoreStore.getState().fetchScoresByGame(game) : undefined));
       }, SCORE_EVENT_DELAY_MS);
       pending.add(timer);
     }).then(
@@ -90,7 +98,7 @@ function useScoreEvents(game: string | undefined) {
       for (const t of pending) clearTimeout(t);
       pending.clear();
     };
-  }, [game]);
+  }, [game, players]);
 }
 
 function Notice({ heading, lines, tone }: { heading: string; lines: string[]; tone: "error" | "info" }) {
@@ -108,8 +116,10 @@ function Notice({ heading, lines, tone }: { heading: string; lines: string[]; to
 
 /** What a display window shows: the game's theme with the table or the slide of the display. */
 export function DisplayTableWrapper({ game, displayIndex, fetchIntervalSeconds = 10 }: DisplayTableWrapperProps) {
-  const { loading, error } = useStoresLoaded(game);
-  useScoreEvents(game);
+  // One per window: its players are read one read at a time.
+  const [players] = useState(() => createPlayerRefresh(readPlayersAgain, knowsPlayer));
+  const { loading, error } = useStoresLoaded(game, players);
+  useScoreEvents(game, players);
   const category = useDisplayCategory(game, displayIndex);
 
   if (error !== null) return <Notice tone="error" heading="Error Loading Data" lines={[error]} />;
@@ -123,13 +133,13 @@ export function DisplayTableWrapper({ game, displayIndex, fetchIntervalSeconds =
     );
   }
   return (
-    <>
+    <PlayerRefreshContext.Provider value={players}>
       <ThemeLoader game={game} />
       {category === "table" && (
         <DisplayTable game={game} isFullScreen displayIndex={displayIndex} fetchIntervalSeconds={fetchIntervalSeconds} />
       )}
       {category === "slide" && <DisplaySlide game={game} isFullScreen displayIndex={displayIndex} />}
-    </>
+    </PlayerRefreshContext.Provider>
   );
 }
 

@@ -28,7 +28,8 @@ export interface RankingInput {
   rows: number;
 }
 
-const asNumber = (v: unknown): number => {
+/** A stored value as a number: 0 when it reads as none. */
+export const asNumber = (v: unknown): number => {
   const n = typeof v === "number" ? v : Number(v);
   return Number.isNaN(n) ? 0 : n;
 };
@@ -62,7 +63,8 @@ export function rowsShown(display: GameDisplay | undefined, numberOfScores: numb
 
 // SQLite writes "YYYY-MM-DD HH:MM:SS" (UTC), which not every engine's Date.parse reads.
 const SQL_TIME = /^(\d{4}-\d{2}-\d{2}) (\d{2}:\d{2}(:\d{2}(\.\d+)?)?)$/;
-function timeValue(text: string | null | undefined): number {
+/** A score's created_at as a time, NaN when it reads as none. */
+export function timeValue(text: string | null | undefined): number {
   if (!text) return Number.NaN;
   const m = SQL_TIME.exec(text);
   return Date.parse(m ? `${m[1]}T${m[2]}Z` : text);

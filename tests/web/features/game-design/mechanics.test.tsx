@@ -139,6 +139,22 @@ describe("units with scores", () => {
     expect(lines()).toHaveLength(6);
   });
 
+  it("totals follow scores saved while the tab is open, and scores another page cleared", async () => {
+    seedScores(BIG, 5);
+    seedScores(7, 2);
+    await selectGame({ mechanics: { units } });
+    render(<FormGameMechanics />);
+    await screen.findByRole("button", { name: "Clear all 2 score(s) for this unit" });
+    // Saved here: appended to the game's kept list in place.
+    await useScoreStore.getState().createScore({ game: "11", player: "p2", unit_id: 7, unit_type: "flag", datum: 1 });
+    await screen.findByRole("button", { name: "Clear all 3 score(s) for this unit" });
+    // Cleared by another page: the next read takes the rows out.
+    harness.bridge.sqlite.prepare("delete from scores where unit_id = ?").run(BigInt(BIG));
+    await useScoreStore.getState().fetchScoresByGame("11");
+    await waitFor(() => expect(within(rows()[0]).getByText("0")).toBeInTheDocument());
+    expect(within(rows()[1]).getByText("3")).toBeInTheDocument();
+  });
+
   it.each([
     [1, "You are about to permanently delete 1 score for the unit", "Delete 1 Score"],
     [3, "You are about to permanently delete 3 scores for the unit", "Delete 3 Scores"],

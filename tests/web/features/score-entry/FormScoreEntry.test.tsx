@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { clearGamesCache, useGameStore, useRosterStore, useScoreStore, type GameData } from "../../../../web/data";
 import { FormScoreEntry } from "../../../../web/features/score-entry/FormScoreEntry";
 import { generatedAvatar } from "../../../../web/ui/avatar";
@@ -239,6 +239,31 @@ describe("FormScoreEntry", () => {
     fireEvent.change(screen.getByPlaceholderText("Search players..."), { target: { value: "Member 0" } });
     expect(listed()).toHaveLength(50);
     expect(listed()[0]).toBe("Member 000");
+  });
+
+  it("a game of 5,000 units draws its inputs twenty at a time as the form is scrolled; a typed value saves", async () => {
+    const seen: Array<(entries: Array<{ isIntersecting: boolean }>) => void> = [];
+    vi.stubGlobal(
+      "IntersectionObserver",
+      class {
+        constructor(callback: (entries: Array<{ isIntersecting: boolean }>) => void) {
+          seen.push(callback);
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    onTestFinished(() => void vi.unstubAllGlobals());
+    const units = Array.from({ length: 5000 }, (_, i) => ({ id: i + 1, name: `unit ${i}`, type: "score" as const }));
+    await open({ mechanics: { units } });
+    const inputs = () => document.querySelectorAll("[data-unit-inputs] input").length;
+    expect(inputs()).toBe(20);
+    act(() => seen.at(-1)!([{ isIntersecting: true }]));
+    expect(inputs()).toBe(40);
+    await pick("Ada");
+    type(field(33), "12");
+    addScore();
+    await waitFor(() => expect(scores()).toEqual([{ player: "p1", game: "900", unit_id: 33, unit_type: "score", datum: 12 }]));
   });
 
   it("resolves avatars one at a time, each once, with the generated one for a file that cannot be read", async () => {

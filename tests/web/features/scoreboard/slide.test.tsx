@@ -1,7 +1,7 @@
-import { render } from "@testing-library/react";
+import { fireEvent, render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { useGameStore, type GameData } from "../../../../web/data";
-import { DisplaySlide } from "../../../../web/features/scoreboard/DisplaySlide";
+import { DisplaySlide, MOST_SLIDE_CHARACTERS } from "../../../../web/features/scoreboard/DisplaySlide";
 import { createSlideMarkdownRenderer, slideMarkdownRenderer } from "../../../../web/ui/slideMarkdown";
 import { gameRecord, withTestBridge } from "./fixtures";
 
@@ -94,5 +94,31 @@ describe("DisplaySlide", () => {
     expect(layer("background")!.style.opacity).toBe("0");
     expect(layer("logo")!.style.backgroundSize).toBe("0%");
     expect(layer("logo")!.style.backgroundPosition).toBe("0% 0%");
+  });
+});
+
+describe("a slide stays where it is", () => {
+  const LINKS = "[other mode](viewer.html?mode=other) [site](https://example.org/) [top](#top) [home](/index.html) [**bold**](viewer.html)";
+
+  it.each(["other mode", "site", "top", "home", "bold"])("a click on the link %j goes nowhere, nor a middle click", (text) => {
+    useGameStore.setState({ games: [game({ displays: [{ category: "slide", markdown: LINKS }] })] });
+    render(<DisplaySlide game="7" isFullScreen />);
+    const target = [...container().querySelectorAll("a, a *")].find((e) => e.textContent === text && !e.querySelector("strong"))!;
+    expect(fireEvent.click(target)).toBe(false);
+    expect(fireEvent(target, new MouseEvent("auxclick", { bubbles: true, cancelable: true, button: 1 }))).toBe(false);
+  });
+
+  it("a click on plain text is left alone", () => {
+    useGameStore.setState({ games: [game({ displays: [{ markdown: "just text" }] })] });
+    render(<DisplaySlide game="7" />);
+    expect(fireEvent.click(container().querySelector("p")!)).toBe(true);
+  });
+
+  it("a stored text of 20 MB is laid out only as far as any screen shows", () => {
+    useGameStore.setState({ games: [game({ displays: [{ markdown: "word ".repeat(4_000_000) }] })] });
+    render(<DisplaySlide game="7" />);
+    const text = container().textContent!;
+    expect(text.length).toBeLessThanOrEqual(MOST_SLIDE_CHARACTERS);
+    expect(text.length).toBeGreaterThan(MOST_SLIDE_CHARACTERS - 10);
   });
 });

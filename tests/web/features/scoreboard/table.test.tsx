@@ -1,7 +1,7 @@
 import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useExperienceStore, useScoreStore } from "../../../../web/data";
-import { DisplayTable } from "../../../../web/features/scoreboard/DisplayTable";
+import { DisplayTable, MOST_COLUMNS_DRAWN, MOST_ROWS_DRAWN } from "../../../../web/features/scoreboard/DisplayTable";
 import { generatedAvatar } from "../../../../web/ui/avatar";
 import type { TestBridge } from "../../support/sqlBridge";
 import { baseData, FLAGS, GAME, loadStores, POINTS, seedGame, seedPlayer, seedRoster, seedScore, withTestBridge } from "./fixtures";
@@ -115,6 +115,53 @@ describe("DisplayTable", () => {
     expect(container.firstElementChild!.className).toContain("theme-padding");
     // Row backgrounds alternate from the theme, the first row taking tableAlt.
     expect(dataRows().map((r) => r.style.backgroundColor).slice(0, 2)).toEqual(["rgb(32, 35, 44)", "rgb(24, 26, 35)"]);
+  });
+});
+
+describe("what a stored record asks for beyond any screen", () => {
+  /** A game record as another program may write it: the JSON text as given. */
+  const seedText = (text: string) =>
+    bridge.sqlite.prepare("INSERT INTO games (snowflake, name, description, data, roster) VALUES (?, 'G', '', ?, null)").run(GAME, text);
+  const units = (n: number) => Array.from({ length: n }, (_, i) => `{"id":${1000 + i},"name":"u${i}","type":"score"}`).join(",");
+
+  it.each([
+    ["1000000000", 3],
+    ["1e308", 3],
+    ["1e999", 0], // read as Infinity
+  ])("rows %s: at most the drawn bound of rows, the ranked players first", async (rows, ranked) => {
+    seedText(`{"mechanics":{"units":[${units(1)}]},"displays":[{"title":"T","rows":${rows},"category":"table"}]}`);
+    for (let i = 0; i < ranked; i++) {
+      seedPlayer(bridge, String(i), `P${i}`);
+      seedScore(bridge, String(i), 1000, 10 - i);
+    }
+    for (const isFullScreen of [false, true]) {
+      const view = await showTable({ game: GAME, isFullScreen });
+      expect(dataRows()).toHaveLength(MOST_ROWS_DRAWN);
+      expect(document.querySelectorAll("[data-row=player]")).toHaveLength(ranked);
+      view.unmount();
+    }
+  });
+
+  it("10,000 units: at most the drawn bound of value columns and labels, in the game's order", async () => {
+    seedText(`{"mechanics":{"units":[${units(10_000)}]},"displays":[{"title":"T","rows":2,"category":"table","showSubHeaders":true}]}`);
+    seedPlayer(bridge, "1", "Ada");
+    seedScore(bridge, "1", 1000, 7);
+    await showTable();
+    expect(cells()[0]).toHaveLength(1 + MOST_COLUMNS_DRAWN);
+    expect(cells()[0].slice(0, 3)).toEqual(["Ada", "7", "-"]);
+    expect(subHeaders()).toHaveLength(1 + MOST_COLUMNS_DRAWN);
+    expect(subHeaders()[1]).toBe("u0");
+  });
+
+  it("a title or a name of 20 MB draws its first thousand characters, on one line cut by an ellipsis", async () => {
+    seedText(`{"mechanics":{"units":[${units(1)}]},"displays":[{"title":"${"W".repeat(20_000_000)}","rows":1,"category":"table"}]}`);
+    seedPlayer(bridge, "1", "N".repeat(5_000_000));
+    seedScore(bridge, "1", 1000, 7);
+    await showTable();
+    const title = document.querySelector("[data-row=title] span")!;
+    expect(title.textContent).toBe("W".repeat(1000));
+    expect(title.className).toContain("truncate");
+    expect(cells()[0][0]).toBe("N".repeat(1000));
   });
 });
 

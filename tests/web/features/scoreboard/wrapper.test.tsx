@@ -152,6 +152,94 @@ describe("DisplayTableWrapper", () => {
   });
 });
 
+describe("a player the window does not know", () => {
+  const playerReads = () => bridge.statements.filter((s) => s.op === "select" && /from "players"/.test(s.query)).length;
+  const latestScore = () => bridge.sqlite.prepare("select * from scores order by id desc limit 1").get() as ReturnType<typeof scoreEvent>["score"];
+  /** Every text the name cells have shown since the call. */
+  function namesShown() {
+    const seen = new Set<string>();
+    const note = () =>
+      document.querySelectorAll("[data-row=player]").forEach((r) => seen.add([...r.children].find((c) => !c.hasAttribute("aria-label"))?.textContent ?? ""));
+    const observer = new MutationObserver(note);
+    observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+    return () => {
+      observer.disconnect();
+      note();
+      return [...seen].sort();
+    };
+  }
+
+  async function openBoard() {
+    seedGame(bridge, baseData());
+    seedPlayer(bridge, "1", "Ada");
+    seedScore(bridge, "1", POINTS, 10);
+    render(<DisplayTableWrapper game={GAME} displayIndex={0} />);
+    await screen.findByText("Ada");
+    await waitFor(() => expect(bridge.calls.some((c) => c.cmd === "plugin:event|listen")).toBe(true));
+    return playerReads();
+  }
+
+  it("a walk-up player's score arrives with the name, after one read of the players", async () => {
+    const before = await openBoard();
+    const seen = namesShown();
+    seedPlayer(bridge, "2", "Ünal Walk-Up");
+    seedScore(bridge, "2", POINTS, 99);
+    bridge.deliver("score-updated", { ...scoreEvent(GAME), score: latestScore() });
+    expect(await screen.findByText("Ünal Walk-Up")).toBeInTheDocument();
+    expect(screen.getByText("99")).toBeInTheDocument();
+    expect(seen()).toEqual(["Ada", "Ünal Walk-Up"]);
+    expect(playerReads()).toBe(before + 1);
+  });
+
+  it("scores of unknown players arriving together make one read at a time; an id that stays unknown is not read for again", async () => {
+    const before = await openBoard();
+    let inFlight = 0;
+    let most = 0;
+    // Each read of the players takes a while, so that overlapping reads would show.
+    bridge.handle("plugin:sql|select", async (args, builtIn) => {
+      if (!/from "players"/.test(String(args.query))) return builtIn(args);
+      most = Math.max(most, ++inFlight);
+      await new Promise((r) => setTimeout(r, 20));
+      inFlight--;
+      return builtIn(args);
+    });
+    seedPlayer(bridge, "2", "Bo");
+    seedScore(bridge, "2", POINTS, 50);
+    const bo = latestScore();
+    seedScore(bridge, "gone", POINTS, 40);
+    const gone = latestScore();
+    bridge.deliver("score-updated", { ...scoreEvent(GAME), score: bo });
+    bridge.deliver("score-updated", { ...scoreEvent(GAME), score: gone });
+    expect(await screen.findByText("Bo")).toBeInTheDocument();
+    expect(await screen.findByText("[Deleted Player]")).toBeInTheDocument();
+    expect(most).toBe(1);
+    const reads = playerReads();
+    expect(reads - before).toBeLessThanOrEqual(2);
+    bridge.deliver("score-updated", { ...scoreEvent(GAME), score: gone });
+    await act(() => useScoreStore.getState().fetchScoresByGame(GAME));
+    expect(playerReads()).toBe(reads);
+  });
+
+  it("a row found by the table's own reload (no event) has the players read too", async () => {
+    const before = await openBoard();
+    seedPlayer(bridge, "3", "Zoë");
+    seedScore(bridge, "3", POINTS, 77);
+    await act(() => useScoreStore.getState().fetchScoresByGame(GAME));
+    expect(await screen.findByText("Zoë")).toBeInTheDocument();
+    expect(playerReads()).toBe(before + 1);
+  });
+
+  it("a read that fails keeps the names the board shows", async () => {
+    await openBoard();
+    bridge.failOn("plugin:sql|select", "database is locked", { when: ({ query }) => /from "players"/.test(String(query)) });
+    seedScore(bridge, "4", POINTS, 5);
+    bridge.deliver("score-updated", { ...scoreEvent(GAME), score: latestScore() });
+    await waitFor(() => expect(spies.error).toHaveBeenCalledWith("Failed to fetch players:", "database is locked"));
+    expect(await screen.findByText("[Deleted Player]")).toBeInTheDocument();
+    expect(screen.getByText("Ada")).toBeInTheDocument();
+  });
+});
+
 describe("readViewerQuery", () => {
   it.each([
     ["?mode=display&game=42&displayIndex=1", { display: true, game: "42", displayIndex: 1 }],

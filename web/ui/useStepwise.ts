@@ -3,7 +3,7 @@ import { useCallback, useState } from "react";
 export const STEP = 50;
 
 /**
- * How many entries of a long list a tab draws: a step at first, a step more each time the marker
+ * How many entries of a long list a form draws: a step at first, a step more each time the marker
  * after the drawn ones comes into sight (draw it again, keyed by the count, after each step). A
  * stored list of any length costs the page what it shows, not what it holds.
  */
