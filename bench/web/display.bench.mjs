@@ -89,7 +89,7 @@ async function rankingRound() {
 
 /** In the ranking window, for one size of list. */
 async function rankingSize(game, n, players, unitIds) {
-  const d = await import("/assets/data.js");
+  const d = await window.__dataLayer();
   // The table's own timer would put the game's stored list back over the bench's lists.
   window.__fetch ??= d.useScoreStore.getState().fetchScoresByGame;
   d.useScoreStore.setState({ fetchScoresByGame: async () => {} });
@@ -227,7 +227,7 @@ async function liveRound(game, handles, base) {
   await app.switchTo(main);
   const sent = await app.execAsync(
     async (game, player, unit, n, base) => {
-      const d = await import("/assets/data.js");
+      const d = await window.__dataLayer();
       const now = () => performance.timeOrigin + performance.now();
       const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
       const pause = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -95,7 +95,7 @@ async function startWith(texts) {
   texts.forEach(([name, text], i) => put.run(String(4200 + i), name, text));
   file.close();
   await app.execAsync(async () => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     d.clearGamesCache();
     await d.useGameStore.getState().fetchGames();
   });
@@ -113,7 +113,7 @@ async function visit(app, name) {
     const r = await app
       .execAsync(
         async (n, t) => {
-          const d = await import("/assets/data.js");
+          const d = await window.__dataLayer();
           const x = d.useExperienceStore.getState();
           x.setExpSelected({ game: d.useGameStore.getState().games.find((g) => g.name === n) });
           x.setExpView("game");
@@ -130,7 +130,7 @@ async function visit(app, name) {
     if (r !== "ok") failures.push(`${tab} ${r}`);
   }
   await app
-    .execAsync(async () => (await import("/assets/data.js")).useExperienceStore.getState().setExpView("home"))
+    .execAsync(async () => (await window.__dataLayer()).useExperienceStore.getState().setExpView("home"))
     .catch(() => {});
   return failures;
 }

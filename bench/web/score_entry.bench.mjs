@@ -121,7 +121,7 @@ function enterScores(base, n) {
       // redraw that the new list causes.
       const saved = {};
       const idle = {};
-      const d = await import("/assets/data.js");
+      const d = await window.__dataLayer();
       const stop = d.useScoreStore.subscribe((state, before) => {
         if (state.scores.length === before.scores.length) return;
         const datum = state.scores.at(-1).datum;

@@ -259,7 +259,7 @@ test("a score saved in the controller shows in its game's window; the other game
 
   await app.switchTo(main);
   const saved = await app.execAsync(async (game, player, unit) => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     return d.useScoreStore.getState().createScore({ game, player, unit_id: unit, unit_type: "score", datum: 987654 });
   }, CY, players[5].snowflake, POINTS);
   assert.equal(saved.datum, 987654);
@@ -327,7 +327,7 @@ test("the controller: the selected game's theme, the full-screen dialog of a tab
   const themeLinks = () => app.exec(() => [...document.querySelectorAll("link[data-plexadrome-theme]")].map((l) => l.getAttribute("href")));
   const select = (game, index, modal) =>
     app.execAsync(async (game, index, modal) => {
-      const d = await import("/assets/data.js");
+      const d = await window.__dataLayer();
       await d.useGameStore.getState().fetchGames();
       const record = d.useGameStore.getState().games.find((g) => g.snowflake === game);
       const x = d.useExperienceStore.getState();
@@ -346,7 +346,7 @@ test("the controller: the selected game's theme, the full-screen dialog of a tab
   assert.deepEqual(await themeLinks(), ["/themes/neo-navigator/neo-navigator.css"]);
   await sleep(600);
   await app.screenshot(join(shots, "controller-display-dialog.png"));
-  await app.execAsync(async () => (await import("/assets/data.js")).useExperienceStore.getState().setExpModal("none"));
+  await app.execAsync(async () => (await window.__dataLayer()).useExperienceStore.getState().setExpModal("none"));
 });
 
 test("the /display route loads what it needs, and a display window on the controller page keeps its query", async () => {

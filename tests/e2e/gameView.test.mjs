@@ -257,7 +257,7 @@ test("full screen shows the display in the controller and Escape closes it; a sl
   await waitFor(async () => (await app.findAll('[data-modal="displayTable"]')).length === 0, { message: "dialog closed" });
   assert.equal((await app.invoke("plugin:window|is_fullscreen", { label: "main" })).value, false);
   const closed = await app.execAsync(async () => {
-    const { useExperienceStore } = await import("/assets/data.js");
+    const { useExperienceStore } = await window.__dataLayer();
     const e = useExperienceStore.getState().experience;
     return { modal: e.modal, subSelected: e.subSelected };
   });
@@ -271,7 +271,7 @@ test("full screen shows the display in the controller and Escape closes it; a sl
 
   await app.click(await cardMenu(1, "Edit"));
   const state = await app.execAsync(async () => {
-    const { useExperienceStore } = await import("/assets/data.js");
+    const { useExperienceStore } = await window.__dataLayer();
     const e = useExperienceStore.getState().experience;
     return { view: e.view, subView: e.subView, subSelected: e.subSelected, game: e.selected.game?.snowflake };
   });

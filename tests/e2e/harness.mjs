@@ -5,6 +5,7 @@
 //   await app.invoke("greet", { name: "Ada" }) // -> { ok: true, value: "Hello, Ada! ..." }
 //   await app.click("button.create"); await app.type("input[name=name]", "Zed");
 //   await app.screenshot("/tmp/main.png");
+//   await app.execAsync(async () => (await window.__dataLayer()).useGameStore.getState().games)
 //   await app.stop();                          // ends the session and the host
 //
 // Needs an X display (run the tests under `xvfb-run -a`), WebKitWebDriver (webkit2gtk-driver)
@@ -50,6 +51,14 @@ export async function waitFor(fn, { timeout = 10000, interval = 50, message = "c
 }
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+
+// Set up in the page before each function the tests run there. `await window.__dataLayer()`
+// answers the page's own data layer, stores and all: the shared module that carries it, which
+// both pages preload.
+const pageHelpers = `window.__dataLayer ??= () => {
+  const link = document.querySelector('link[rel="modulepreload"][href*="/assets/displaySlide-"]');
+  return link ? import(link.href) : Promise.reject(new Error("this page preloads no data layer"));
+};`;
 
 // WebDriver key codes for special keys.
 export const Keys = {
@@ -174,13 +183,13 @@ class App {
 
   // ---- scripts ----
   exec(script, ...args) {
-    return this.post("/execute/sync", { script: typeof script === "function" ? `return (${script})(...arguments)` : script, args });
+    return this.post("/execute/sync", { script: typeof script === "function" ? `${pageHelpers} return (${script})(...arguments)` : script, args });
   }
   /** Runs an async function in the page and answers its result. */
   execAsync(fn, ...args) {
     const body =
       typeof fn === "function"
-        ? `const done = arguments[arguments.length - 1];
+        ? `${pageHelpers} const done = arguments[arguments.length - 1];
            Promise.resolve().then(() => (${fn})(...Array.prototype.slice.call(arguments, 0, -1)))
              .then((v) => done({ ok: true, v }), (e) => done({ ok: false, e: typeof e === "string" ? e : String(e && e.stack || e) }));`
         : fn;

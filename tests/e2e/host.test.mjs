@@ -1,7 +1,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startApp, waitFor, sleep, hostBinary } from "./harness.mjs";
@@ -102,6 +102,34 @@ test("create_display_window opens a centred display and refuses a label in use",
   assert.deepEqual(await app.invoke("plugin:app|name"), { ok: true, value: "plexadrome" });
   await app.switchTo(main);
   assert.equal((await app.windows()).length, 2);
+});
+
+// The program holds the script hash of each module it serves (built in from dist/); a module
+// that no page runs, or a page's module without a hash, shows here.
+test("the two pages run exactly the script modules whose hashes the program holds", async () => {
+  const held = [...readFileSync(hostBinary, "latin1").matchAll(/'sha256-[A-Za-z0-9+/]{43}='/g)].map((m) => m[0]);
+  const main = await app.currentWindow();
+  // The display window's content is a module of its own, imported once the page has started.
+  await app.switchToWindow("Plexadrome Display - 42 (1)");
+  await app.findByText("Table not found");
+  const run = new Map();
+  for (const handle of await app.windows()) {
+    await app.switchTo(handle);
+    // The page's entry, its preloads and the preloads of what it imported since, as served.
+    const modules = await app.execAsync(async () => {
+      const urls = [...document.querySelectorAll('script[type="module"][src], link[rel="modulepreload"]')].map((e) => e.src || e.href);
+      const hash = async (url) => {
+        const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", await (await fetch(url)).arrayBuffer()));
+        return `'sha256-${btoa(String.fromCharCode(...digest))}'`;
+      };
+      return Promise.all(urls.map(async (url) => [new URL(url).pathname, await hash(url)]));
+    });
+    for (const [path, hash] of modules) run.set(path, hash);
+  }
+  await app.switchTo(main);
+  const names = [...run.keys()].map((path) => path.replace(/^\/assets\/(.+)-[\w-]{8}\.js$/, "$1")).sort();
+  assert.deepEqual(names, ["displaySlide", "displayTableWrapper", "main", "preload-helper", "viewer"]);
+  assert.deepEqual([...run.values()].sort(), [...held].sort());
 });
 
 test("closing the controller keeps a display running; closing the last window exits 0", async () => {
