@@ -87,7 +87,7 @@ async function eventRound(label) {
 
 try {
   // A 100,000-row game takes seconds per fetch; the driver's default script limit is 30 s.
-  await app.post("/timeouts", { script: 600000 });
+  await app.setScriptTimeout(600000);
   await waitFor(() => app.invoke("plugin:sql|load", { db: "sqlite:plexad.db" }).then((r) => r.ok), { message: "load" });
 
   main = await app.currentWindow();

@@ -31,7 +31,7 @@ const fmt = (v) => `${v.toFixed(1).padStart(7)} ms`;
 
 const app = await startApp();
 try {
-  await app.post("/timeouts", { script: 600000 });
+  await app.setScriptTimeout(600000);
   await waitFor(() => app.invoke("plugin:sql|load", { db: "sqlite:plexad.db" }).then((r) => r.ok), { message: "load" });
   // The change counts are made before the history, as on a file in use.
   await app.execAsync(async () => {

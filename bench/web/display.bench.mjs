@@ -35,7 +35,7 @@ const gameData = (theme, displays) => ({ theme, mechanics: { units: UNITS }, dis
 
 const app = await startApp();
 const main = await app.currentWindow();
-await app.post("/timeouts", { script: 600000 });
+await app.setScriptTimeout(600000);
 
 const db = await openDatabase(app);
 insertPlayers(db, Array.from({ length: PLAYERS }, (_, i) => ({ snowflake: String(700000 + i), name: `Player ${String(i).padStart(4, "0")}` })));

@@ -89,7 +89,7 @@ async function startWith(texts) {
   // A loaded machine may take a while to draw the first page.
   const app = await startApp({ waitForPage: false });
   await app.waitForPage(120000);
-  await app.post("/timeouts", { script: 300000 });
+  await app.setScriptTimeout(300000);
   const file = await openDatabase(app);
   const put = file.prepare("insert into games (snowflake, name, description, data, roster) values (?, ?, '', ?, null)");
   texts.forEach(([name, text], i) => put.run(String(4200 + i), name, text));

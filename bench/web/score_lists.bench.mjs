@@ -38,7 +38,7 @@ function timeCapi(fn, runs) {
 
 const app = await startApp();
 try {
-  await app.post("/timeouts", { script: 600000 });
+  await app.setScriptTimeout(600000);
   await waitFor(() => app.invoke("plugin:sql|load", { db: "sqlite:plexad.db" }).then((r) => r.ok), { message: "load" });
   const main = await app.currentWindow();
   const host = app.hostPid();

@@ -9,7 +9,8 @@
 //   await app.stop();                          // ends the session and the host
 //
 // Needs an X display (run the tests under `xvfb-run -a`), WebKitWebDriver (webkit2gtk-driver)
-// and the built host (build/plexadrome, or PLEXADROME_BIN).
+// and the built host (build/plexadrome, or PLEXADROME_BIN). PLEXADROME_TIMEOUT_SCALE stretches
+// every wait for a loaded machine.
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync, rmSync, mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -35,8 +36,21 @@ function freePort() {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/**
+ * How much longer every wait of the harness and the benchmarks may take, from the one setting
+ * PLEXADROME_TIMEOUT_SCALE (say 4 on a loaded two-core machine); 1 when unset.
+ */
+export const timeoutScale = (() => {
+  const text = process.env.PLEXADROME_TIMEOUT_SCALE ?? "";
+  if (text === "") return 1;
+  const scale = Number(text);
+  if (!Number.isFinite(scale) || scale <= 0) throw new Error(`PLEXADROME_TIMEOUT_SCALE must be a positive number, not "${text}"`);
+  return scale;
+})();
+export const scaled = (ms) => Math.round(ms * timeoutScale);
+
 export async function waitFor(fn, { timeout = 10000, interval = 50, message = "condition" } = {}) {
-  const end = Date.now() + timeout;
+  const end = Date.now() + scaled(timeout);
   let last;
   for (;;) {
     try {
@@ -182,6 +196,10 @@ class App {
   }
 
   // ---- scripts ----
+  /** The longest a page script may run before the driver gives up on it (30 s unless set). */
+  setScriptTimeout(ms) {
+    return this.post("/timeouts", { script: scaled(ms) });
+  }
   exec(script, ...args) {
     return this.post("/execute/sync", { script: typeof script === "function" ? `${pageHelpers} return (${script})(...arguments)` : script, args });
   }
@@ -388,6 +406,7 @@ export async function startApp({ dataHome, env = {}, waitForPage = true, binary 
     capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: launcher, args: [] } } },
   });
   app.sessionId = session.sessionId;
+  await app.setScriptTimeout(30000);
   if (waitForPage) await app.waitForPage();
   return app;
 }

@@ -4,7 +4,7 @@ import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { startApp, waitFor, sleep, hostBinary } from "./harness.mjs";
+import { startApp, waitFor, sleep, hostBinary, scaled } from "./harness.mjs";
 
 let app;
 before(async () => {
@@ -153,7 +153,7 @@ test("a start-up failure is reported on standard error with exit status 101", ()
   const env = { ...process.env, XDG_DATA_HOME: dataHome };
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
-  const r = spawnSync(hostBinary, [], { env, encoding: "utf8", timeout: 20000 });
+  const r = spawnSync(hostBinary, [], { env, encoding: "utf8", timeout: scaled(20000) });
   rmSync(dataHome, { recursive: true, force: true });
   assert.equal(r.status, 101);
   assert.match(r.stderr, /error while running application: /);
