@@ -4,7 +4,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { waitFor, sleep } from "./harness.mjs";
-import { UNITS, insertScores, openDisplay, startSeeded, waitForDisplay } from "./scoreboard.mjs";
+import { UNITS, insertScores, openDisplay, startSeeded, waitForDisplay, waitForTheme } from "./scoreboard.mjs";
 
 const shots = process.env.PLEXADROME_SHOTS ?? "/tmp/plexadrome-shots";
 const [POINTS, FLAGS, TIME] = UNITS.map((u) => u.id);
@@ -182,7 +182,8 @@ test("the viewer's address: idle without display mode, index \"abc\" is display 
 });
 
 test("each theme: one link, its colours in the computed styles, neo-navigator's clipped corners; all twelve faces load", async () => {
-  await app.switchTo(windows[`${CY}-0`]);
+  await displayWindow(CY, 0, "[data-table-container]");
+  await waitForTheme(app, "/themes/cy-terminal.css");
   const cy = await app.exec(() => {
     const links = [...document.querySelectorAll("link[data-plexadrome-theme]")].map((l) => l.getAttribute("href"));
     const header = document.querySelector("[data-row=title] > div");
@@ -218,6 +219,7 @@ test("each theme: one link, its colours in the computed styles, neo-navigator's 
   assert.deepEqual(faces.filter(([, status]) => status !== "loaded"), []);
 
   await showDisplay(NEO, 0, "[data-table-container]");
+  await waitForTheme(app, "/themes/neo-navigator/neo-navigator.css");
   const neo = await app.exec(() => {
     const frame = document.querySelector(".primary-mixin");
     return {
@@ -412,13 +414,15 @@ test("the /display route loads what it needs, and a display window on the contro
 });
 
 test("screenshots of each theme and a slide, at 1024x800 and at 1920x1080", async () => {
-  for (const [game, index, name] of [
-    [CY, 0, "cy-terminal"],
-    [NEO, 0, "neo-navigator"],
-    [PLAIN, 0, "default"],
-    [NEO, 1, "slide"],
+  for (const [game, index, name, sheet] of [
+    [CY, 0, "cy-terminal", "/themes/cy-terminal.css"],
+    [NEO, 0, "neo-navigator", "/themes/neo-navigator/neo-navigator.css"],
+    [PLAIN, 0, "default", null],
+    [NEO, 1, "slide", "/themes/neo-navigator/neo-navigator.css"],
   ]) {
-    await app.switchTo(windows[`${game}-${index}`]);
+    const wearsItsTheme = () => (sheet ? waitForTheme(app, sheet) : undefined);
+    await displayWindow(game, index);
+    await wearsItsTheme();
     await sleep(300);
     await app.screenshot(join(shots, `display-${name}-1024x800.png`));
     // The same display opened at the large screen's size.
@@ -426,6 +430,7 @@ test("screenshots of each theme and a slide, at 1024x800 and at 1920x1080", asyn
     await app.switchTo(main);
     windows[`${game}-${index}`] = await openDisplay(app, game, index, { width: 1920, height: 1080 });
     await waitForDisplay(app);
+    await wearsItsTheme();
     assert.equal(await app.exec(() => innerWidth), 1920);
     await sleep(name === "cy-terminal" ? 3000 : 800);
     await app.screenshot(join(shots, `display-${name}-1920x1080.png`));
