@@ -34,16 +34,16 @@ export default defineConfig({
     assetsDir: "assets",
     target: "es2022",
     rollupOptions: {
-      // The data layer is an entry of its own with its whole interface kept: both pages share
-      // the module, and an end-to-end test that imports it in a page gets that page's stores.
+      // The data layer's entry falls into the shared "displaySlide" chunk, which then exports the
+      // layer's interface under its own names beside the chunk's other exports, in no file of
+      // its own: an end-to-end test that imports the chunk in a page gets that page's stores.
       input: {
         main: resolve(__dirname, "web/index.html"),
         viewer: resolve(__dirname, "web/viewer.html"),
-        data: resolve(__dirname, "web/data/index.ts"),
+        displaySlide: resolve(__dirname, "web/data/index.ts"),
       },
-      preserveEntrySignatures: "strict",
+      preserveEntrySignatures: "allow-extension",
       output: {
-        entryFileNames: (chunk) => (chunk.name === "data" ? "assets/data.js" : "assets/[name]-[hash].js"),
         manualChunks: pageChunk,
       },
     },

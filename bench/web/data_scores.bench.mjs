@@ -28,7 +28,7 @@ let main;
 async function eventRound(label) {
   await app.switchTo(display);
   await app.execAsync(async () => {
-    await import("/assets/data.js");
+    await window.__dataLayer();
     window.__arrivals = { score: [], ping: [] };
     const now = () => performance.timeOrigin + performance.now();
     window.__plexadromeIpc.subscribe((event, payload) => {
@@ -44,7 +44,7 @@ async function eventRound(label) {
   });
   await app.switchTo(main);
   const sent = await app.execAsync(async (runs) => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     const now = () => performance.timeOrigin + performance.now();
     const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
     const pause = () => new Promise((r) => setTimeout(r, 30));
@@ -87,7 +87,7 @@ async function eventRound(label) {
 
 try {
   // A 100,000-row game takes seconds per fetch; the driver's default script limit is 30 s.
-  await app.post("/timeouts", { script: 600000 });
+  await app.setScriptTimeout(600000);
   await waitFor(() => app.invoke("plugin:sql|load", { db: "sqlite:plexad.db" }).then((r) => r.ok), { message: "load" });
 
   main = await app.currentWindow();
@@ -118,7 +118,7 @@ try {
   for (const [n, runs] of SIZES) {
     const game = `bench-${n}`;
     const page = await app.execAsync(async (game, runs, n, query) => {
-      const d = await import("/assets/data.js");
+      const d = await window.__dataLayer();
       const store = d.useScoreStore;
       const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
       const fetchMs = [], selectMs = [];

@@ -31,11 +31,11 @@ const fmt = (v) => `${v.toFixed(1).padStart(7)} ms`;
 
 const app = await startApp();
 try {
-  await app.post("/timeouts", { script: 600000 });
+  await app.setScriptTimeout(600000);
   await waitFor(() => app.invoke("plugin:sql|load", { db: "sqlite:plexad.db" }).then((r) => r.ok), { message: "load" });
   // The change counts are made before the history, as on a file in use.
   await app.execAsync(async () => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     await d.useScoreStore.getState().fetchScoresByGame("bench-warm-up");
   });
   const file = new Database(join(app.dataDir, "plexad.db"), { timeout: 5000 });
@@ -59,7 +59,7 @@ try {
   // counted) and save it (press to the Launch tab shown again).
   const timings = await app.execAsync(
     async (tabs, rounds, scores) => {
-      const d = await import("/assets/data.js");
+      const d = await window.__dataLayer();
       const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
       const until = async (ok) => {
         for (let i = 0; i < 100000 && !ok(); i++) await new Promise((r) => setTimeout(r, 0));

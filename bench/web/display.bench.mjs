@@ -35,7 +35,7 @@ const gameData = (theme, displays) => ({ theme, mechanics: { units: UNITS }, dis
 
 const app = await startApp();
 const main = await app.currentWindow();
-await app.post("/timeouts", { script: 600000 });
+await app.setScriptTimeout(600000);
 
 const db = await openDatabase(app);
 insertPlayers(db, Array.from({ length: PLAYERS }, (_, i) => ({ snowflake: String(700000 + i), name: `Player ${String(i).padStart(4, "0")}` })));
@@ -89,7 +89,7 @@ async function rankingRound() {
 
 /** In the ranking window, for one size of list. */
 async function rankingSize(game, n, players, unitIds) {
-  const d = await import("/assets/data.js");
+  const d = await window.__dataLayer();
   // The table's own timer would put the game's stored list back over the bench's lists.
   window.__fetch ??= d.useScoreStore.getState().fetchScoresByGame;
   d.useScoreStore.setState({ fetchScoresByGame: async () => {} });
@@ -225,7 +225,7 @@ async function liveRound(game, handles, base) {
   await app.switchTo(main);
   const sent = await app.execAsync(
     async (game, player, unit, n, base) => {
-      const d = await import("/assets/data.js");
+      const d = await window.__dataLayer();
       const now = () => performance.timeOrigin + performance.now();
       const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
       const pause = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -91,13 +91,13 @@ async function startWith(texts) {
   // A loaded machine may take a while to draw the first page.
   const app = await startApp({ waitForPage: false });
   await app.waitForPage(120000);
-  await app.post("/timeouts", { script: 300000 });
+  await app.setScriptTimeout(300000);
   const file = await openDatabase(app);
   const put = file.prepare("insert into games (snowflake, name, description, data, roster) values (?, ?, '', ?, null)");
   texts.forEach(([name, text], i) => put.run(String(4200 + i), name, text));
   file.close();
   await app.execAsync(async () => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     d.clearGamesCache();
     await d.useGameStore.getState().fetchGames();
   });
@@ -115,7 +115,7 @@ async function visit(app, name) {
     const r = await app
       .execAsync(
         async (n, t) => {
-          const d = await import("/assets/data.js");
+          const d = await window.__dataLayer();
           const x = d.useExperienceStore.getState();
           x.setExpSelected({ game: d.useGameStore.getState().games.find((g) => g.name === n) });
           x.setExpView("game");
@@ -132,7 +132,7 @@ async function visit(app, name) {
     if (r !== "ok") failures.push(`${tab} ${r}`);
   }
   await app
-    .execAsync(async () => (await import("/assets/data.js")).useExperienceStore.getState().setExpView("home"))
+    .execAsync(async () => (await window.__dataLayer()).useExperienceStore.getState().setExpView("home"))
     .catch(() => {});
   return failures;
 }

@@ -8,7 +8,7 @@ import { join } from "node:path";
 
 const CALLS = Number(process.argv[2] ?? 2000);
 const STARTS = Number(process.argv[3] ?? 7);
-const bare = process.env.BARE_BIN ?? join(repoRoot, "build", "bench", "native", "bare_webview_bench");
+const bare = process.env.BARE_BIN ?? join(repoRoot, "build", "bare_webview_bench");
 const dist = join(repoRoot, "dist");
 
 const median = (xs) => {

@@ -41,7 +41,7 @@ async function settle(pids) {
 
 const app = await startApp();
 const main = await app.currentWindow();
-await app.post("/timeouts", { script: 600000 });
+await app.setScriptTimeout(600000);
 // Wide enough for the launch strip to draw all 8 previews of a game (it draws the cards near its view).
 await app.post("/window/rect", { width: 1920, height: 800 });
 const host = app.hostPid();
@@ -121,7 +121,7 @@ function enterScores(base, n) {
       // redraw that the new list causes.
       const saved = {};
       const idle = {};
-      const d = await import("/assets/data.js");
+      const d = await window.__dataLayer();
       const stop = d.useScoreStore.subscribe((state, before) => {
         if (state.scores.length === before.scores.length) return;
         const datum = state.scores.at(-1).datum;

@@ -38,7 +38,7 @@ function timeCapi(fn, runs) {
 
 const app = await startApp();
 try {
-  await app.post("/timeouts", { script: 600000 });
+  await app.setScriptTimeout(600000);
   await waitFor(() => app.invoke("plugin:sql|load", { db: "sqlite:plexad.db" }).then((r) => r.ok), { message: "load" });
   const main = await app.currentWindow();
   const host = app.hostPid();
@@ -46,7 +46,7 @@ try {
   // The controller makes the change counts (its first list sync would) before the history is
   // seeded, as on a file in use; then the history, straight into the file.
   await app.execAsync(async () => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     await d.useScoreStore.getState().fetchScoresByGame("bench-warm-up");
   });
   const file = new Database(join(app.dataDir, "plexad.db"), { timeout: 5000 });
@@ -75,7 +75,7 @@ try {
     const pid = webProcesses(host).find((p) => !before.has(p));
     const empty = pid ? rssMiB(pid) : NaN;
     const armed = await app.execAsync(async (game) => {
-      const d = await import("/assets/data.js");
+      const d = await window.__dataLayer();
       const now = () => performance.timeOrigin + performance.now();
       const store = d.useScoreStore;
       window.__bench = { events: [], pings: [], rows: new Map(), queries: [] };
@@ -146,7 +146,7 @@ try {
 
   // ---- a timer reload when nothing changed ----
   const timer = await app.execAsync(async (game) => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     const store = d.useScoreStore;
     const t = [];
     const mark = window.__bench.queries.length;
@@ -165,7 +165,7 @@ try {
   // ---- saves in the controller: to the event, and to the new row in every display's store ----
   await app.switchTo(main);
   const sent = await app.execAsync(async (game, saves) => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     const now = () => performance.timeOrigin + performance.now();
     const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
     const pause = (ms) => new Promise((r) => setTimeout(r, ms));

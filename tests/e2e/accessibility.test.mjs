@@ -106,7 +106,7 @@ async function show({ view, selected = {}, subView, subSelected, modal = "none" 
   await app.switchTo(main);
   await app.execAsync(
     async (v, sel, sv, ss, m) => {
-      const d = await import("/assets/data.js");
+      const d = await window.__dataLayer();
       // From the games list, so that the view asked for is drawn afresh.
       d.useExperienceStore.getState().setExpModal("none");
       d.useExperienceStore.getState().setExpView("home");

@@ -198,7 +198,7 @@ test("a walk-up player registered after the board opened shows by name with the 
     await app.switchTo(main);
     await app.execAsync(
       async (game, unit) => {
-        const d = await import("/assets/data.js");
+        const d = await window.__dataLayer();
         const player = await d.usePlayerStore.getState().createPlayer({ name: "Ünal Walk-Up", data: {} });
         await d.useScoreStore.getState().createScore({ game, player: player.snowflake, unit_id: unit, unit_type: "score", datum: 99999 });
       },
@@ -277,7 +277,7 @@ test("stored row counts of 1e9 and 1e308 draw a bounded table in a display windo
   }
   await app.switchTo(main);
   await app.execAsync(async (game) => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     d.clearGamesCache();
     await d.useGameStore.getState().fetchGames();
     const x = d.useExperienceStore.getState();
@@ -292,7 +292,7 @@ test("stored row counts of 1e9 and 1e308 draw a bounded table in a display windo
     }));
     assert.deepEqual(cards, { rows: [100, 100], failed: false });
   } finally {
-    await app.execAsync(async () => (await import("/assets/data.js")).useExperienceStore.getState().setExpView("home"));
+    await app.execAsync(async () => (await window.__dataLayer()).useExperienceStore.getState().setExpView("home"));
   }
 });
 

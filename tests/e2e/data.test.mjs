@@ -23,7 +23,7 @@ after(async () => {
 // Records every event this window receives, in order, as {event, payload}.
 const recordEvents = () =>
   app.execAsync(async () => {
-    await import("/assets/data.js");
+    await window.__dataLayer();
     window.__events = [];
     window.__plexadromeIpc.subscribe((event, payload) => window.__events.push({ event, payload: JSON.parse(payload) }));
     const r = JSON.parse(
@@ -46,7 +46,7 @@ const readOnly = (fn) => {
 
 test("the controller page creates a game and a player through its stores", async () => {
   const made = await app.execAsync(async () => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     const game = await d.useGameStore.getState().createGame({ ...d.blankGame, name: "Pinball", description: "Night league" });
     const player = await d.usePlayerStore.getState().createPlayer({ ...d.blankPlayer, name: "Ada" });
     return {
@@ -83,7 +83,7 @@ test("a display window of the game hears score-updated and reads the score from 
   await recordEvents();
 
   const saved = await app.execAsync(async (game, player, unit) => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     const score = await d.useScoreStore.getState().createScore({ game, player, unit_id: unit, unit_type: "score", datum: 1234 });
     const s = d.useScoreStore.getState();
     return { score, windowId: window.__plexadromeWindowId, scores: s.scores, list: s.gameScores[game], error: s.error, loading: s.loading };
@@ -105,7 +105,7 @@ test("a display window of the game hears score-updated and reads the score from 
   await app.switchTo(display);
   assert.deepEqual(await waitFor(async () => ((await events()).length ? events() : null), { message: "display event" }), [expected]);
   const read = await app.execAsync(async (game) => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     const direct = await d.ScoreDao.getAllScoresByGame(game, d.LIST_LIMIT);
     await d.useScoreStore.getState().fetchScoresByGame(game);
     const s = d.useScoreStore.getState();
@@ -134,7 +134,7 @@ test("scores saved all at once each reach the store and every window as an event
   await app.switchTo(main);
   const data = [10, 20, 30, 40];
   const saved = await app.execAsync(async (game, player, data) => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     const store = d.useScoreStore.getState();
     const scores = await Promise.all(data.map((datum, i) => store.createScore({ game, player, unit_id: 100 + i, unit_type: "score", datum })));
     const s = d.useScoreStore.getState();
@@ -178,7 +178,7 @@ test("a game of more than 1000 scores keeps every score, the newest included, in
       values,
     });
     if (!ins.ok) throw new Error(ins.error);
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     await d.useScoreStore.getState().fetchScoresByGame(game);
     const list = d.useScoreStore.getState().gameScores[game];
     return { n: list.length, last: list[list.length - 1].datum };

@@ -47,7 +47,7 @@ const dataOf = (name) => gameRow(name).data;
 async function makeGame(name, data) {
   if (data === undefined) {
     await app.execAsync(async (n) => {
-      const d = await import("/assets/data.js");
+      const d = await window.__dataLayer();
       await d.useGameStore.getState().createGame({ name: n, description: "", roster: null, data: d.copyOf(d.defaultGameData) });
     }, name);
   } else {
@@ -66,7 +66,7 @@ async function makeGame(name, data) {
 async function openGame(name) {
   await app.switchTo(main);
   await app.execAsync(async (n) => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     d.clearGamesCache();
     await d.useGameStore.getState().fetchGames();
     const game = d.useGameStore.getState().games.find((g) => g.name === n);
@@ -89,7 +89,7 @@ async function openTab(tab, headingText) {
   await heading(headingText);
 }
 
-const subView = () => app.exec(async () => (await import("/assets/data.js")).useExperienceStore.getState().experience.subView);
+const subView = () => app.exec(async () => (await window.__dataLayer()).useExperienceStore.getState().experience.subView);
 
 /** Presses Edit and waits for the Launch tab. */
 async function save() {

@@ -4,7 +4,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { waitFor, sleep } from "./harness.mjs";
-import { UNITS, insertScores, openDisplay, startSeeded, waitForDisplay } from "./scoreboard.mjs";
+import { UNITS, insertScores, openDisplay, startSeeded, waitForDisplay, waitForTheme } from "./scoreboard.mjs";
 
 const shots = process.env.PLEXADROME_SHOTS ?? "/tmp/plexadrome-shots";
 const [POINTS, FLAGS, TIME] = UNITS.map((u) => u.id);
@@ -129,6 +129,13 @@ async function showDisplay(game, index, selector) {
   await waitForDisplay(app, selector);
 }
 
+/** Switches to display `index` of `game`, opening it when no earlier case left it open. */
+async function displayWindow(game, index, selector) {
+  const handle = windows[`${game}-${index}`];
+  if (handle && (await app.windows()).includes(handle)) return app.switchTo(handle);
+  await showDisplay(game, index, selector);
+}
+
 const rowTexts = () =>
   app.exec(() =>
     [...document.querySelectorAll("[data-row=player]")].map((r) =>
@@ -175,7 +182,8 @@ test("the viewer's address: idle without display mode, index \"abc\" is display 
 });
 
 test("each theme: one link, its colours in the computed styles, neo-navigator's clipped corners; all twelve faces load", async () => {
-  await app.switchTo(windows[`${CY}-0`]);
+  await displayWindow(CY, 0, "[data-table-container]");
+  await waitForTheme(app, "/themes/cy-terminal.css");
   const cy = await app.exec(() => {
     const links = [...document.querySelectorAll("link[data-plexadrome-theme]")].map((l) => l.getAttribute("href"));
     const header = document.querySelector("[data-row=title] > div");
@@ -211,6 +219,7 @@ test("each theme: one link, its colours in the computed styles, neo-navigator's 
   assert.deepEqual(faces.filter(([, status]) => status !== "loaded"), []);
 
   await showDisplay(NEO, 0, "[data-table-container]");
+  await waitForTheme(app, "/themes/neo-navigator/neo-navigator.css");
   const neo = await app.exec(() => {
     const frame = document.querySelector(".primary-mixin");
     return {
@@ -237,48 +246,86 @@ test("each theme: one link, its colours in the computed styles, neo-navigator's 
   assert.equal(await app.exec(() => getComputedStyle(document.querySelector("[data-row=player]")).backgroundColor), "rgb(20, 56, 102)");
 });
 
-test("a score saved in the controller shows in its game's window; the other game's window makes no query", async () => {
-  const watch = () =>
-    app.execAsync(async () => {
-      window.__seen = { selects: [], events: [] };
-      const now = () => performance.now();
-      const transport = window.__plexadromeIpc;
-      const post = transport.post.bind(transport);
-      transport.post = (message) => {
-        const { cmd, args } = JSON.parse(message);
-        if (cmd === "plugin:sql|select" && /from "scores"/.test(args.query)) window.__seen.selects.push(now());
-        return post(message);
-      };
-      transport.subscribe((event) => event === "score-updated" && window.__seen.events.push(now()));
-      return true;
+// What a window sends the host, seen where every call of its page passes: the window's script
+// message handler, which the bridge looks up at each call. A "score-updated" delivery counts as
+// over once the timers it started have run and a task has passed after them.
+const watchCalls = () =>
+  app.exec(() => {
+    const handler = window.webkit.messageHandlers.plexadrome;
+    const post = handler.postMessage;
+    const seen = (window.__seen = { calls: [], events: [], settled: 0 });
+    handler.postMessage = function (message) {
+      const { cmd, args } = JSON.parse(message);
+      seen.calls.push(cmd === "plugin:sql|select" ? args.query : cmd);
+      return post.call(this, message);
+    };
+    // The timers started in the current task, each with the promise of its run.
+    const startedNow = [];
+    const setTimer = window.setTimeout;
+    window.setTimeout = (fn, ms, ...rest) => {
+      if (startedNow.length === 0) queueMicrotask(() => (startedNow.length = 0));
+      let ran;
+      startedNow.push(new Promise((r) => (ran = r)));
+      return setTimer(() => {
+        try {
+          if (typeof fn === "function") fn(...rest);
+        } finally {
+          ran();
+        }
+      }, ms);
+    };
+    // Subscribed after the page's own listener: its timers for this delivery are started by now.
+    window.__plexadromeIpc.subscribe((event, payload) => {
+      if (event !== "score-updated") return;
+      const n = seen.events.push({ game: JSON.parse(payload).gameId, callsBefore: seen.calls.length });
+      Promise.all([...startedNow])
+        .then(() => new Promise((r) => setTimer(r, 0)))
+        .then(() => (seen.settled = n));
     });
-  await app.switchTo(windows[`${NEO}-0`]);
-  await watch();
-  await app.switchTo(windows[`${CY}-0`]);
-  await watch();
+    return true;
+  });
+const callsAfterEvent = (n) => app.exec((n) => window.__seen.calls.slice(window.__seen.events[n - 1].callsBefore), n);
 
+test("a score saved in the controller shows in its game's window; the other game's window makes no call for it", async () => {
+  // A slide of the other game: no table timer of its own reads scores meanwhile.
+  await displayWindow(NEO, 1, "[data-slide-container]");
+  const other = await app.currentWindow();
+  await watchCalls();
+
+  const save = (game, player, unit, datum) =>
+    app.execAsync(
+      async (game, player, unit, datum) => {
+        const d = await window.__dataLayer();
+        return d.useScoreStore.getState().createScore({ game, player, unit_id: unit, unit_type: "score", datum });
+      },
+      game,
+      player,
+      unit,
+      datum,
+    );
   await app.switchTo(main);
-  const saved = await app.execAsync(async (game, player, unit) => {
-    const d = await import("/assets/data.js");
-    return d.useScoreStore.getState().createScore({ game, player, unit_id: unit, unit_type: "score", datum: 987654 });
-  }, CY, players[5].snowflake, POINTS);
-  assert.equal(saved.datum, 987654);
+  assert.equal((await save(CY, players[5].snowflake, POINTS, 987654)).datum, 987654);
 
   await app.switchTo(windows[`${CY}-0`]);
   await waitFor(async () => (await rowTexts())[0]?.[1] === "987654", { message: "new best row on top" });
   assert.equal((await rowTexts())[0][0], "Zed");
 
-  await app.switchTo(windows[`${NEO}-0`]);
-  await waitFor(() => app.exec(() => window.__seen.events.length === 1), { message: "event in the other game's window" });
-  await sleep(500);
-  const seen = await app.exec(() => window.__seen);
-  // Its own table timer reloads every 10 s; nothing may follow the event itself.
-  const afterEvent = seen.selects.filter((t) => t >= seen.events[0] && t < seen.events[0] + 400);
-  assert.deepEqual(afterEvent, []);
+  await app.switchTo(other);
+  await waitFor(() => app.exec(() => window.__seen.settled === 1), { message: "the event's delivery over in the other game's window" });
+  assert.deepEqual(await app.exec(() => window.__seen.events.map((e) => e.game)), [CY]);
+  assert.deepEqual(await callsAfterEvent(1), []);
+
+  // The same count sees the window read its own game's scores after that game's event.
+  await app.switchTo(main);
+  await save(NEO, players[6].snowflake, POINTS, 4321);
+  await app.switchTo(other);
+  await waitFor(async () => (await app.exec(() => window.__seen.settled === 2)) && (await callsAfterEvent(2)).some((q) => /from "scores"/.test(q)), {
+    message: "the window's own game's scores read after its event",
+  });
 });
 
 test("a slide: headings, raw HTML as text, refused links plain, a link click keeps the window on the app", async () => {
-  await showDisplay(NEO, 1, "[data-slide-container]");
+  await displayWindow(NEO, 1, "[data-slide-container]");
   const slide = await app.exec(() => {
     const box = document.querySelector("[data-slide-container]");
     const style = (sel) => {
@@ -327,7 +374,7 @@ test("the controller: the selected game's theme, the full-screen dialog of a tab
   const themeLinks = () => app.exec(() => [...document.querySelectorAll("link[data-plexadrome-theme]")].map((l) => l.getAttribute("href")));
   const select = (game, index, modal) =>
     app.execAsync(async (game, index, modal) => {
-      const d = await import("/assets/data.js");
+      const d = await window.__dataLayer();
       await d.useGameStore.getState().fetchGames();
       const record = d.useGameStore.getState().games.find((g) => g.snowflake === game);
       const x = d.useExperienceStore.getState();
@@ -346,7 +393,7 @@ test("the controller: the selected game's theme, the full-screen dialog of a tab
   assert.deepEqual(await themeLinks(), ["/themes/neo-navigator/neo-navigator.css"]);
   await sleep(600);
   await app.screenshot(join(shots, "controller-display-dialog.png"));
-  await app.execAsync(async () => (await import("/assets/data.js")).useExperienceStore.getState().setExpModal("none"));
+  await app.execAsync(async () => (await window.__dataLayer()).useExperienceStore.getState().setExpModal("none"));
 });
 
 test("the /display route loads what it needs, and a display window on the controller page keeps its query", async () => {
@@ -367,13 +414,15 @@ test("the /display route loads what it needs, and a display window on the contro
 });
 
 test("screenshots of each theme and a slide, at 1024x800 and at 1920x1080", async () => {
-  for (const [game, index, name] of [
-    [CY, 0, "cy-terminal"],
-    [NEO, 0, "neo-navigator"],
-    [PLAIN, 0, "default"],
-    [NEO, 1, "slide"],
+  for (const [game, index, name, sheet] of [
+    [CY, 0, "cy-terminal", "/themes/cy-terminal.css"],
+    [NEO, 0, "neo-navigator", "/themes/neo-navigator/neo-navigator.css"],
+    [PLAIN, 0, "default", null],
+    [NEO, 1, "slide", "/themes/neo-navigator/neo-navigator.css"],
   ]) {
-    await app.switchTo(windows[`${game}-${index}`]);
+    const wearsItsTheme = () => (sheet ? waitForTheme(app, sheet) : undefined);
+    await displayWindow(game, index);
+    await wearsItsTheme();
     await sleep(300);
     await app.screenshot(join(shots, `display-${name}-1024x800.png`));
     // The same display opened at the large screen's size.
@@ -381,6 +430,7 @@ test("screenshots of each theme and a slide, at 1024x800 and at 1920x1080", asyn
     await app.switchTo(main);
     windows[`${game}-${index}`] = await openDisplay(app, game, index, { width: 1920, height: 1080 });
     await waitForDisplay(app);
+    await wearsItsTheme();
     assert.equal(await app.exec(() => innerWidth), 1920);
     await sleep(name === "cy-terminal" ? 3000 : 800);
     await app.screenshot(join(shots, `display-${name}-1920x1080.png`));

@@ -152,7 +152,7 @@ test("a game is created, renamed with its stored displays kept, and deleted by i
     launch: { autoStart: true },
   };
   const seeded = await app.execAsync(async (id, data) => {
-    const { useGameStore } = await import("/assets/data.js");
+    const { useGameStore } = await window.__dataLayer();
     const store = useGameStore.getState();
     const game = store.games.find((g) => g.id === id);
     await store.editGame({ ...game, data });

@@ -257,7 +257,7 @@ test("full screen shows the display in the controller and Escape closes it; a sl
   await waitFor(async () => (await app.findAll('[data-modal="displayTable"]')).length === 0, { message: "dialog closed" });
   assert.equal((await app.invoke("plugin:window|is_fullscreen", { label: "main" })).value, false);
   const closed = await app.execAsync(async () => {
-    const { useExperienceStore } = await import("/assets/data.js");
+    const { useExperienceStore } = await window.__dataLayer();
     const e = useExperienceStore.getState().experience;
     return { modal: e.modal, subSelected: e.subSelected };
   });
@@ -271,7 +271,7 @@ test("full screen shows the display in the controller and Escape closes it; a sl
 
   await app.click(await cardMenu(1, "Edit"));
   const state = await app.execAsync(async () => {
-    const { useExperienceStore } = await import("/assets/data.js");
+    const { useExperienceStore } = await window.__dataLayer();
     const e = useExperienceStore.getState().experience;
     return { view: e.view, subView: e.subView, subSelected: e.subSelected, game: e.selected.game?.snowflake };
   });
@@ -467,15 +467,16 @@ test("a score entered in the controller ranks at once in the open display window
   await app.switchTo(main);
 });
 
-test("screenshots of the game view with two tables and a slide, and of score entry with a player picked", async () => {
+test("screenshots of the game view with two tables and a slide, and of score entry, whose entries and controls a resize keeps in sight", async () => {
   await openGame("Neon Drift");
   const sizes = [
     [1024, 800],
     [1920, 1080],
   ];
+  // The pointer leaves the cards, and their buttons' fade has ended before the picture.
   const still = async (width, height) => {
     await app.pointer({ x: width - 10, y: height - 10 });
-    await sleep(800);
+    await waitFor(() => app.exec(() => document.getAnimations().every((a) => a.playState !== "running")), { message: "no transition running" });
   };
   for (const [width, height] of sizes) {
     await setWindowSize(width, height);
@@ -487,9 +488,27 @@ test("screenshots of the game view with two tables and a slide, and of score ent
   await fill(POINTS, "4200");
   await fill(TIME, "1:23");
   await app.click(unitField(FLAGS));
+  const entry = () =>
+    app.exec((f, units) => {
+      const field = (unit) => document.querySelector(`${f} input[name="unit_${unit}"]`);
+      const inSight = (el) => {
+        const r = el.getBoundingClientRect();
+        return r.width > 0 && r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+      };
+      const controls = [...units.map(field), document.querySelector(`${f} [data-selected-player]`), document.querySelector(`${f} [data-add-score]`)];
+      return {
+        player: document.querySelector(`${f} [data-selected-player]`)?.textContent,
+        values: [field(units[0]).value, field(units[1]).checked, field(units[2]).value],
+        outOfSight: controls.filter((el) => !el || !inSight(el)).map((el) => el?.outerHTML.slice(0, 80) ?? "missing"),
+      };
+    }, form, [POINTS, FLAGS, TIME]);
   for (const [width, height] of sizes.reverse()) {
     await setWindowSize(width, height);
     await still(width, height);
+    const shown = await entry();
+    assert.match(shown.player, /Margaret Hamilton/, `${width}x${height}`);
+    assert.deepEqual(shown.values, ["4200", true, "1:23"], `${width}x${height}`);
+    assert.deepEqual(shown.outOfSight, [], `${width}x${height}`);
     await app.screenshot(join(shots, `score-entry-${width}x${height}.png`));
   }
   await setWindowSize(1024, 800);

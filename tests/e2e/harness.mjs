@@ -5,10 +5,12 @@
 //   await app.invoke("greet", { name: "Ada" }) // -> { ok: true, value: "Hello, Ada! ..." }
 //   await app.click("button.create"); await app.type("input[name=name]", "Zed");
 //   await app.screenshot("/tmp/main.png");
+//   await app.execAsync(async () => (await window.__dataLayer()).useGameStore.getState().games)
 //   await app.stop();                          // ends the session and the host
 //
 // Needs an X display (run the tests under `xvfb-run -a`), WebKitWebDriver (webkit2gtk-driver)
-// and the built host (build/plexadrome, or PLEXADROME_BIN).
+// and the built host (build/plexadrome, or PLEXADROME_BIN). PLEXADROME_TIMEOUT_SCALE stretches
+// every wait for a loaded machine.
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync, rmSync, mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -34,8 +36,21 @@ function freePort() {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/**
+ * How much longer every wait of the harness and the benchmarks may take, from the one setting
+ * PLEXADROME_TIMEOUT_SCALE (say 4 on a loaded two-core machine); 1 when unset.
+ */
+export const timeoutScale = (() => {
+  const text = process.env.PLEXADROME_TIMEOUT_SCALE ?? "";
+  if (text === "") return 1;
+  const scale = Number(text);
+  if (!Number.isFinite(scale) || scale <= 0) throw new Error(`PLEXADROME_TIMEOUT_SCALE must be a positive number, not "${text}"`);
+  return scale;
+})();
+export const scaled = (ms) => Math.round(ms * timeoutScale);
+
 export async function waitFor(fn, { timeout = 10000, interval = 50, message = "condition" } = {}) {
-  const end = Date.now() + timeout;
+  const end = Date.now() + scaled(timeout);
   let last;
   for (;;) {
     try {
@@ -50,6 +65,14 @@ export async function waitFor(fn, { timeout = 10000, interval = 50, message = "c
 }
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+
+// Set up in the page before each function the tests run there. `await window.__dataLayer()`
+// answers the page's own data layer, stores and all: the shared module that carries it, which
+// both pages preload.
+const pageHelpers = `window.__dataLayer ??= () => {
+  const link = document.querySelector('link[rel="modulepreload"][href*="/assets/displaySlide-"]');
+  return link ? import(link.href) : Promise.reject(new Error("this page preloads no data layer"));
+};`;
 
 // WebDriver key codes for special keys.
 export const Keys = {
@@ -173,14 +196,18 @@ class App {
   }
 
   // ---- scripts ----
+  /** The longest a page script may run before the driver gives up on it (30 s unless set). */
+  setScriptTimeout(ms) {
+    return this.post("/timeouts", { script: scaled(ms) });
+  }
   exec(script, ...args) {
-    return this.post("/execute/sync", { script: typeof script === "function" ? `return (${script})(...arguments)` : script, args });
+    return this.post("/execute/sync", { script: typeof script === "function" ? `${pageHelpers} return (${script})(...arguments)` : script, args });
   }
   /** Runs an async function in the page and answers its result. */
   execAsync(fn, ...args) {
     const body =
       typeof fn === "function"
-        ? `const done = arguments[arguments.length - 1];
+        ? `${pageHelpers} const done = arguments[arguments.length - 1];
            Promise.resolve().then(() => (${fn})(...Array.prototype.slice.call(arguments, 0, -1)))
              .then((v) => done({ ok: true, v }), (e) => done({ ok: false, e: typeof e === "string" ? e : String(e && e.stack || e) }));`
         : fn;
@@ -381,6 +408,7 @@ export async function startApp({ dataHome, env = {}, waitForPage = true, binary 
     capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: launcher, args: [] } } },
   });
   app.sessionId = session.sessionId;
+  await app.setScriptTimeout(30000);
   if (waitForPage) await app.waitForPage();
   return app;
 }

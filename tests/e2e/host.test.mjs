@@ -1,10 +1,10 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { startApp, waitFor, sleep, hostBinary } from "./harness.mjs";
+import { startApp, waitFor, sleep, hostBinary, scaled } from "./harness.mjs";
 
 let app;
 before(async () => {
@@ -104,6 +104,34 @@ test("create_display_window opens a centred display and refuses a label in use",
   assert.equal((await app.windows()).length, 2);
 });
 
+// The program holds the script hash of each module it serves (built in from dist/); a module
+// that no page runs, or a page's module without a hash, shows here.
+test("the two pages run exactly the script modules whose hashes the program holds", async () => {
+  const held = [...readFileSync(hostBinary, "latin1").matchAll(/'sha256-[A-Za-z0-9+/]{43}='/g)].map((m) => m[0]);
+  const main = await app.currentWindow();
+  // The display window's content is a module of its own, imported once the page has started.
+  await app.switchToWindow("Plexadrome Display - 42 (1)");
+  await app.findByText("Table not found");
+  const run = new Map();
+  for (const handle of await app.windows()) {
+    await app.switchTo(handle);
+    // The page's entry, its preloads and the preloads of what it imported since, as served.
+    const modules = await app.execAsync(async () => {
+      const urls = [...document.querySelectorAll('script[type="module"][src], link[rel="modulepreload"]')].map((e) => e.src || e.href);
+      const hash = async (url) => {
+        const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", await (await fetch(url)).arrayBuffer()));
+        return `'sha256-${btoa(String.fromCharCode(...digest))}'`;
+      };
+      return Promise.all(urls.map(async (url) => [new URL(url).pathname, await hash(url)]));
+    });
+    for (const [path, hash] of modules) run.set(path, hash);
+  }
+  await app.switchTo(main);
+  const names = [...run.keys()].map((path) => path.replace(/^\/assets\/(.+)-[\w-]{8}\.js$/, "$1")).sort();
+  assert.deepEqual(names, ["displaySlide", "displayTableWrapper", "main", "preload-helper", "viewer"]);
+  assert.deepEqual([...run.values()].sort(), [...held].sort());
+});
+
 test("closing the controller keeps a display running; closing the last window exits 0", async () => {
   const main = await app.currentWindow();
   await app.closeWindow();
@@ -125,7 +153,7 @@ test("a start-up failure is reported on standard error with exit status 101", ()
   const env = { ...process.env, XDG_DATA_HOME: dataHome };
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
-  const r = spawnSync(hostBinary, [], { env, encoding: "utf8", timeout: 20000 });
+  const r = spawnSync(hostBinary, [], { env, encoding: "utf8", timeout: scaled(20000) });
   rmSync(dataHome, { recursive: true, force: true });
   assert.equal(r.status, 101);
   assert.match(r.stderr, /error while running application: /);

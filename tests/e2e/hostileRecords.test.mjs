@@ -38,7 +38,7 @@ const storedData = (snowflake) => JSON.parse(file.prepare("select data from game
 
 async function openGame(name) {
   await app.execAsync(async (n) => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     d.clearGamesCache();
     await d.useGameStore.getState().fetchGames();
     const x = d.useExperienceStore.getState();
@@ -48,14 +48,14 @@ async function openGame(name) {
   }, name);
   await app.find("[data-tab=main]");
 }
-const subView = () => app.exec(async () => (await import("/assets/data.js")).useExperienceStore.getState().experience.subView);
+const subView = () => app.exec(async () => (await window.__dataLayer()).useExperienceStore.getState().experience.subView);
 const bodyText = () => app.exec(() => document.body.innerText);
 
 /** Opens a tab as its tile does, or the display configuration as a card's Edit does. */
 async function openTab(tab) {
   if (tab === "displayConfig") {
     await app.execAsync(async () => {
-      const d = await import("/assets/data.js");
+      const d = await window.__dataLayer();
       d.useExperienceStore.getState().setExpSubSelected(0);
       d.useExperienceStore.getState().setExpSubView("displayConfig");
     });

@@ -43,7 +43,7 @@ after(async () => {
 // that list with the file while nothing else writes.
 async function armDisplay() {
   await app.execAsync(async (game) => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     const store = d.useScoreStore;
     window.__fetches = [];
     window.__fetch = async (why) => {
@@ -76,7 +76,7 @@ async function inController(fn, ...args) {
 }
 const save = (data) =>
   inController(async (game, data) => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     const store = d.useScoreStore.getState();
     return Promise.all(data.map(([unit, datum]) => store.createScore({ game, player: "p1", unit_id: unit, unit_type: "score", datum })));
   }, GAME, data);
@@ -114,7 +114,7 @@ test("scores saved all at once (one per unit) each bring a reload, and the last 
 
 test("a delete by unit in the controller reaches the display on its next timer reload", async () => {
   const deleted = await inController(async (game, unit) => {
-    const d = await import("/assets/data.js");
+    const d = await window.__dataLayer();
     await d.useScoreStore.getState().deleteScoresByUnitId(unit, game);
     const s = d.useScoreStore.getState();
     return { error: s.error, left: s.gameScores[game].length };

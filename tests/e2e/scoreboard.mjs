@@ -75,6 +75,24 @@ export async function openDisplay(app, game, index, { width = 1024, height = 800
   return handle;
 }
 
+/**
+ * Waits until the current window wears the theme sheet at `href`, loaded with the sheets it
+ * imports: the link comes a moment after the display's first drawing.
+ */
+export function waitForTheme(app, href) {
+  return waitFor(
+    () =>
+      app.exec(
+        (h) =>
+          [...document.querySelectorAll("link[data-plexadrome-theme]")].some(
+            (l) => l.getAttribute("href") === h && l.sheet && [...l.sheet.cssRules].every((r) => !(r instanceof CSSImportRule) || r.styleSheet),
+          ),
+        href,
+      ),
+    { message: `theme sheet ${href}` },
+  );
+}
+
 /** Waits until the current window's display shows its table (or slide) and the theme, if any, has loaded. */
 export async function waitForDisplay(app, selector = "[data-table-container], [data-slide-container]") {
   await waitFor(() => app.exec((s) => !!document.querySelector(s), selector), { message: `display ${selector}` });

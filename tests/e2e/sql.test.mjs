@@ -7,6 +7,7 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import Database from "better-sqlite3";
 import { startApp, waitFor } from "./harness.mjs";
+import { answerText, sqlContract } from "../web/support/sqlContract.mjs";
 
 const DB = "sqlite:plexad.db";
 // SHA-384 of the 1311-byte migration text (CR LF line ends).
@@ -147,32 +148,17 @@ test("a statement with a returning clause sent to select answers its rows", asyn
   });
 });
 
-test("refusals come back as the plugin's texts", async () => {
-  const cases = [
-    ["plugin:sql|select", { db: "sqlite:nope.db", query: "select 1", values: [] }, "database sqlite:nope.db not loaded"],
-    ["plugin:sql|execute", { db: "sqlite:nope.db", query: "select 1", values: [] }, "database sqlite:nope.db not loaded"],
-    ["plugin:sql|close", { db: "sqlite:nope.db" }, "database sqlite:nope.db not loaded"],
-    ["plugin:sql|load", { db: "sqlite:../x.db" }, "invalid connection url: sqlite:../x.db"],
-    ["plugin:sql|load", { db: "sqlite:" }, "invalid connection url: sqlite:"],
-    ["plugin:sql|load", { db: "sqlite:a/b.db" }, "invalid connection url: sqlite:a/b.db"],
-    ["plugin:sql|load", { db: "sqlite:C:\\x.db" }, "invalid connection url: sqlite:C:\\x.db"],
-    ["plugin:sql|load", { db: "mysql:plexad.db" }, "invalid connection url: mysql:plexad.db"],
-    ["plugin:sql|load", { db: "plexad.db" }, "invalid connection url: plexad.db"],
-    ["plugin:sql|select", { db: DB, query: "select 1" }, "invalid args `values` for command `select`: command select missing required key values"],
-    ["plugin:sql|select", { db: DB, query: "select * from nope", values: [] }, "error returned from database: (code: 1) no such table: nope"],
-    [
-      "plugin:sql|execute",
-      { db: DB, query: "insert into players (snowflake) values (?)", values: ["n"] },
-      "error returned from database: (code: 1299) NOT NULL constraint failed: players.name",
-    ],
-  ];
-  for (const [cmd, args, error] of cases) {
-    assert.deepEqual(await app.invoke(cmd, args), { ok: false, error }, `${cmd} ${JSON.stringify(args)}`);
+test("the plugin answers the cases of the page-side bridge's contract", async (t) => {
+  // The reply's text itself: the driver does not keep the key order of the objects it hands back.
+  const replyText = (cmd, args) => app.execAsync((c, a) => window.__plexadromeIpc.post(JSON.stringify({ cmd: c, args: a })), cmd, args);
+  for (const [name, cmd, args, expected] of sqlContract) {
+    await t.test(name, async () => assert.equal(answerText(JSON.parse(await replyText(cmd, args))), JSON.stringify(expected)));
   }
+  // The host alone closes databases and keeps files; the refused loads made none.
+  assert.deepEqual(await app.invoke("plugin:sql|close", { db: "sqlite:nope.db" }), { ok: false, error: "database sqlite:nope.db not loaded" });
   assert.equal(existsSync(join(app.dataHome, "x.db")), false);
   assert.equal(existsSync(join(app.dataDir, "a")), false);
-  // The refused insert wrote nothing.
-  assert.deepEqual(await select("select count(*) as n from players where snowflake = 'n'"), { ok: true, value: [{ n: 0 }] });
+  assert.ok(existsSync(join(app.dataDir, "contract.db")));
 });
 
 test("another bare file name opens a file of its own in the same folder, unmigrated", async () => {

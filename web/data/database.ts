@@ -30,11 +30,7 @@ function makeHandle(path: string): DatabaseHandle {
     path,
     select: (query, values) => invoke<RowObject[]>("plugin:sql|select", { db: path, query, values }),
     // Rows as lists carry no column names: a third less text to build, hand over and parse.
-    selectValues: async (query, values) => {
-      const rows = await invoke<(unknown[] | RowObject)[]>("plugin:sql|select", { db: path, query, values, rows: "arrays" });
-      // A host that does not know the option answers objects, whose keys are in column order.
-      return rows.map((row) => (Array.isArray(row) ? row : Object.values(row)));
-    },
+    selectValues: (query, values) => invoke<unknown[][]>("plugin:sql|select", { db: path, query, values, rows: "arrays" }),
     execute: (query, values) => invoke<[number, number]>("plugin:sql|execute", { db: path, query, values }),
   };
 }

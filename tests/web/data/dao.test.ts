@@ -222,9 +222,8 @@ describe("games list cache", () => {
     const gate = new Promise<void>((r) => (release = r));
     // Hold the first list read until the game has been written.
     let held = false;
-    const original = bridge.sqlite;
-    bridge.handle("plugin:sql|select", async (args) => {
-      const rows = original.prepare(String(args.query)).all(...(args.values as unknown[]));
+    bridge.handle("plugin:sql|select", async (args, builtIn) => {
+      const rows = builtIn(args);
       if (!held && String(args.query).includes(`order by "games"."name"`)) {
         held = true;
         await gate;

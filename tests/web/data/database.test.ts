@@ -91,7 +91,7 @@ describe("sqlProxyCallback", () => {
   test("a refused statement is logged with its query and params and passed on as the plugin's text", async () => {
     const { sqlProxyCallback } = await freshDatabase();
     const failure = await sqlProxyCallback("insert into players (snowflake) values (?)", ["1"], "run").catch((e) => e);
-    expect(failure).toMatch(/^error returned from database: \(code: \w+\) NOT NULL constraint failed: players\.name$/);
+    expect(failure).toBe("error returned from database: (code: 1299) NOT NULL constraint failed: players.name");
     expect(out.error).toHaveBeenCalledWith("SQL Error:", {
       code: undefined,
       message: undefined,

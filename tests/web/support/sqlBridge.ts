@@ -17,12 +17,15 @@
  * - plugin:sql|select / plugin:sql|execute {db, query, values}: the statement on better-sqlite3,
  *   bound as the plugin binds (numbers as REAL, so integer affinity applies as usual; booleans,
  *   arrays and objects as compact JSON text; null as NULL). select answers row objects with keys
- *   in result-column order (BLOBs as byte arrays, integers as numbers); execute answers
- *   [rowsAffected, lastInsertId]. A database failure rejects with
- *   "error returned from database: (code: <code>) <message>".
+ *   in result-column order, or with `rows: "arrays"` each row as the list of its values (BLOBs as
+ *   byte arrays, integers as numbers); execute answers [rowsAffected, lastInsertId]. A database
+ *   failure rejects with "error returned from database: (code: <SQLite's number>) <message>".
+ *   One statement per call: a text of several is refused.
  * - plugin:event|emit {event, payload}: recorded in `emitted` and delivered to this page's own
  *   listeners (the sender's window hears its own events). listen/unlisten answer as the shell does.
  * - Anything else rejects with "unknown command <cmd>" unless `handle` gave it an answer.
+ *
+ * What the host answers, the bridge answers: sqlContract.mjs holds the cases, run against both.
  *
  * Every call arrives as the JSON text the page posted and is recorded, parsed, in `calls`.
  * The page modules keep their own state (loaded flag, games cache, snowflake sequence) across
@@ -31,6 +34,7 @@
 
 import Database from "better-sqlite3";
 import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -117,10 +121,39 @@ function rowValue(value: unknown): unknown {
   return value;
 }
 
+// better-sqlite3 names SQLite's result codes; the host gives their numbers, which the header of
+// the SQLite it is built on defines: "#define SQLITE_X 19" or "(SQLITE_X | (5<<8))".
+const resultCodes: ReadonlyMap<string, number> = (() => {
+  const header = readFileSync(
+    resolve(dirname(createRequire(import.meta.url).resolve("better-sqlite3/package.json")), "deps/sqlite3/sqlite3.h"),
+    "utf8",
+  );
+  const codes = new Map<string, number>();
+  for (const [, name, number] of header.matchAll(/^#define (SQLITE_[A-Z_]+) +(\d+)\b/gm)) codes.set(name, Number(number));
+  for (const [, name, primary, shift] of header.matchAll(/^#define (SQLITE_[A-Z_]+) +\((SQLITE_[A-Z]+) \| \((\d+)<<8\)\)/gm)) {
+    codes.set(name, codes.get(primary)! | (Number(shift) << 8));
+  }
+  return codes;
+})();
+
 function dbError(error: unknown): string {
   const e = error as { code?: string; message?: string };
-  return `error returned from database: (code: ${e.code ?? "SQLITE_ERROR"}) ${e.message ?? String(error)}`;
+  const code = resultCodes.get(e.code ?? "") ?? resultCodes.get("SQLITE_ERROR");
+  return `error returned from database: (code: ${code}) ${e.message ?? String(error)}`;
 }
+
+// The host's words for a value of the wrong kind (it writes fractions with 17 digits, this with
+// the fewest that read back the same: they differ only for fractions no page sends).
+function describe(value: unknown): string {
+  if (value === null) return "null";
+  if (typeof value === "boolean") return `boolean \`${value}\``;
+  if (typeof value === "number") return Number.isInteger(value) ? `integer \`${value}\`` : `floating point \`${value}\``;
+  if (typeof value === "string") return `string ${JSON.stringify(value)}`;
+  return Array.isArray(value) ? "sequence" : "map";
+}
+
+const countText = (needed: number, given: number) =>
+  `the query takes ${needed} values but ${given} ${given === 1 ? "was" : "were"} given`;
 
 function validUrl(db: string): boolean {
   const colon = db.indexOf(":");
@@ -146,52 +179,98 @@ export function installTestBridge(options: BridgeOptions = {}): TestBridge {
     setTimeoutFree(() => sinks.forEach((sink) => sink(event, text)));
   };
 
-  function readArgs(op: string, args: Args, keys: string[]) {
-    for (const key of keys) {
-      if (!(key in args) || args[key] === null) {
-        throw `invalid args \`${key}\` for command \`${op}\`: command ${op} missing required key ${key}`;
+  // Keys are read, and refused, in the host's order; a missing optional one reads as null.
+  function readArg(op: string, args: Args, key: string, kind: "a string" | "a sequence", optional = false): unknown {
+    const bad = (detail: string) => `invalid args \`${key}\` for command \`${op}\`: ${detail}`;
+    if (!(key in args)) {
+      if (optional) return null;
+      throw bad(`command ${op} missing required key ${key}`);
+    }
+    const value = args[key];
+    if (optional && value === null) return null;
+    if (kind === "a string" ? typeof value !== "string" : !Array.isArray(value)) {
+      throw bad(`invalid type: ${describe(value)}, expected ${kind}`);
+    }
+    return value;
+  }
+
+  function rowShape(args: Args): "objects" | "arrays" {
+    const shape = readArg("select", args, "rows", "a string", true);
+    if (shape === null || shape === "objects") return "objects";
+    if (shape === "arrays") return "arrays";
+    throw `unknown row shape ${JSON.stringify(shape)}, expected objects or arrays`;
+  }
+
+  // Found only after better-sqlite3 refused the count, by binding lists of NULLs until one fits.
+  function parameterCount(query: string): number {
+    for (let n = 0; ; n++) {
+      try {
+        sqlite.prepare(query).bind(...new Array(n).fill(null));
+        return n;
+      } catch (error) {
+        if (!/^Too few parameter values/.test((error as Error).message)) throw error;
       }
     }
   }
 
-  function statement(op: "select" | "execute", args: Args): unknown {
-    readArgs(op, args, ["db", "query", "values"]);
-    const db = String(args.db);
-    if (!loadedUrls.has(db)) throw `database ${db} not loaded`;
-    const query = String(args.query);
-    const values = (args.values as unknown[]).map(bindValue);
-    statements.push({ op, query, values: args.values as unknown[] });
+  function prepare(query: string) {
     try {
-      // 64-bit integers are read exactly and then turned into numbers, as JSON gives them.
-      const prepared = sqlite.prepare(query).safeIntegers(true);
-      if (op === "select") {
-        if (!prepared.reader) {
-          prepared.run(...values);
-          return [];
-        }
-        const names = prepared.columns().map((c) => c.name);
-        return (prepared.raw(true).all(...values) as unknown[][]).map((row) => {
-          const object: Record<string, unknown> = {};
-          names.forEach((name, i) => (object[name] = rowValue(row[i])));
-          return object;
-        });
-      }
-      if (prepared.reader) {
-        prepared.all(...values);
-        return [0, Number(sqlite.prepare("select last_insert_rowid()").pluck().get())];
-      }
-      const result = prepared.run(...values);
-      return [Number(result.changes), Number(result.lastInsertRowid)];
+      return sqlite.prepare(query);
     } catch (error) {
+      if (/more than one statement/.test((error as Error).message)) {
+        throw "the test bridge runs one statement per call";
+      }
       throw dbError(error);
     }
+  }
+
+  function run<T>(query: string, values: unknown[], step: () => T): T {
+    try {
+      return step();
+    } catch (error) {
+      if (/^Too (few|many) parameter values/.test((error as Error).message)) {
+        throw countText(parameterCount(query), values.length);
+      }
+      throw dbError(error);
+    }
+  }
+
+  function statement(op: "select" | "execute", args: Args): unknown {
+    const db = readArg(op, args, "db", "a string") as string;
+    const query = readArg(op, args, "query", "a string") as string;
+    const given = readArg(op, args, "values", "a sequence") as unknown[];
+    const shape = op === "select" ? rowShape(args) : "objects";
+    if (!loadedUrls.has(db)) throw `database ${db} not loaded`;
+    const values = given.map(bindValue);
+    statements.push({ op, query, values: given });
+    // 64-bit integers are read exactly and then turned into numbers, as JSON gives them.
+    const prepared = prepare(query).safeIntegers(true);
+    if (op === "select") {
+      if (!prepared.reader) {
+        run(query, values, () => prepared.run(...values));
+        return [];
+      }
+      const names = prepared.columns().map((c) => c.name);
+      const rows = run(query, values, () => prepared.raw(true).all(...values) as unknown[][]);
+      if (shape === "arrays") return rows.map((row) => row.map(rowValue));
+      return rows.map((row) => {
+        const object: Record<string, unknown> = {};
+        names.forEach((name, i) => (object[name] = rowValue(row[i])));
+        return object;
+      });
+    }
+    if (prepared.reader) {
+      run(query, values, () => prepared.all(...values));
+      return [0, Number(sqlite.prepare("select last_insert_rowid()").pluck().get())];
+    }
+    const result = run(query, values, () => prepared.run(...values));
+    return [Number(result.changes), Number(result.lastInsertRowid)];
   }
 
   let nextEventId = 1;
   const builtIn: Record<string, Answer> = {
     "plugin:sql|load": (args) => {
-      readArgs("load", args, ["db"]);
-      const db = String(args.db);
+      const db = readArg("load", args, "db", "a string") as string;
       if (!validUrl(db)) throw `invalid connection url: ${db}`;
       loadedUrls.add(db);
       return db;

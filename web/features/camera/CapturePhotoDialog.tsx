@@ -1,12 +1,12 @@
 import { Camera, Check, Play, RotateCcw, Square, Trash2 } from "lucide-react";
-import { useCallback, useEffect, useRef, useState, type ReactNode, type SyntheticEvent } from "react";
+import { type ReactNode, type SyntheticEvent } from "react";
 import { useExperienceStore } from "../../data";
-import { errorText } from "../../lib/errorText";
 import { FormFrame } from "../../ui/FormFrame";
 import { FormSelect } from "../../ui/FormSelect";
 import { ScrollBox } from "../../ui/ScrollBox";
-import { CAMERA_FRAME_POLL_MS, camera, savePhotoAsAvatar } from "./cameraCalls";
+import { savePhotoAsAvatar } from "./cameraCalls";
 import { PreviewBox } from "./PreviewBox";
+import { useCameraPreview } from "./useCameraPreview";
 
 export interface CapturePhotoDialogProps {
   onSuccess?: () => void;
@@ -62,145 +62,19 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
   const setExpSelected = useExperienceStore((s) => s.setExpSelected);
   const setExpModal = useExperienceStore((s) => s.setExpModal);
 
-  const [initialised, setInitialised] = useState(false);
-  const [cameras, setCameras] = useState<string[]>([]);
-  const [selectedCamera, setSelectedCamera] = useState("");
-  const [previewing, setPreviewing] = useState(false);
-  const [streamId, setStreamId] = useState("");
-  const [frame, setFrame] = useState("");
-  const [photo, setPhoto] = useState("");
-  const [capturing, setCapturing] = useState(false);
-  const [error, setError] = useState("");
+  const preview = useCameraPreview();
+  const { initialised, cameras, selectedCamera, previewing, frame, photo, capturing, error } = preview;
 
-  // What the close handling and the poll read at any moment, whatever render they began in.
-  const pollTimer = useRef<ReturnType<typeof setInterval> | null>(null);
-  const streamRef = useRef("");
-  const framePending = useRef(false);
-  // Set from the press until the photo is stored: a second press would write a second file.
-  const capturePending = useRef(false);
-  const open = useRef(true);
-
-  const initialise = useCallback(async () => {
-    try {
-      await camera.initialize();
-      const list = await camera.list();
-      if (!open.current) return;
-      setCameras(list);
-      if (list.length > 0) setSelectedCamera(list[0]);
-      setInitialised(true);
-      setError("");
-    } catch (failure) {
-      console.error("Failed to initialize camera system:", failure);
-      if (open.current) setError("Failed to initialize camera system");
-    }
-  }, []);
-
-  useEffect(() => {
-    open.current = true;
-    // eslint-disable-next-line react-hooks/set-state-in-effect -- the state is set once the host has answered
-    void initialise();
-    return () => {
-      // Every close (Done, the close button, Escape, a press outside) ends here.
-      open.current = false;
-      if (pollTimer.current !== null) clearInterval(pollTimer.current);
-      pollTimer.current = null;
-      const held = streamRef.current;
-      streamRef.current = "";
-      if (held) camera.stopPreview(held).catch((failure) => console.error("Failed to stop camera preview:", failure));
-    };
-  }, [initialise]);
-
-  // The poll asks for the camera chosen when the preview started, one request at a time: a tick
-  // that finds the last request still pending is skipped, so slow answers never pile up, and
-  // that request, once answered, is followed at once instead of at the tick after.
-  useEffect(() => {
-    if (!previewing || !selectedCamera || pollTimer.current !== null) return;
-    const cameraId = selectedCamera;
-    let tickMissed = false;
-    const polling = () => pollTimer.current === timer;
-    const request = async () => {
-      if (framePending.current) {
-        tickMissed = true;
-        return;
-      }
-      framePending.current = true;
-      tickMissed = false;
-      try {
-        const url = await camera.frame(cameraId);
-        if (open.current && polling()) setFrame(url);
-      } catch (failure) {
-        console.error("Failed to fetch camera frame:", failure);
-        if (open.current && polling()) setError("Frame error: " + errorText(failure));
-      } finally {
-        framePending.current = false;
-        if (tickMissed && open.current && polling()) void request();
-      }
-    };
-    const timer = setInterval(() => void request(), CAMERA_FRAME_POLL_MS);
-    pollTimer.current = timer;
-    void request();
-  }, [previewing, selectedCamera]);
-
-  const startPreview = async () => {
-    if (!selectedCamera) return;
-    try {
-      const id = await camera.startPreview(selectedCamera);
-      if (!open.current) {
-        void camera.stopPreview(id).catch((failure) => console.error("Failed to stop camera preview:", failure));
-        return;
-      }
-      streamRef.current = id;
-      setStreamId(id);
-      setPreviewing(true);
-      setError("");
-    } catch (failure) {
-      console.error("Failed to start camera preview:", failure);
-      setError("Failed to start camera preview: " + errorText(failure));
-    }
-  };
-
-  const stopPreview = async () => {
-    if (!streamId) return;
-    if (pollTimer.current !== null) clearInterval(pollTimer.current);
-    pollTimer.current = null;
-    try {
-      await camera.stopPreview(streamId);
-      streamRef.current = "";
-      if (!open.current) return;
-      setPreviewing(false);
-      setStreamId("");
-      setFrame("");
-    } catch (failure) {
-      console.error("Failed to stop camera preview:", failure);
-      if (open.current) setError("Failed to stop camera preview");
-    }
-  };
-
-  const captureAndSave = async () => {
-    if (!selectedCamera || capturePending.current) return;
-    capturePending.current = true;
-    setCapturing(true);
-    try {
-      const url = await camera.photo(selectedCamera);
-      if (!open.current) return;
-      setPhoto(url);
-      setError("");
-      if (player) {
-        const updated = await savePhotoAsAvatar(url, player);
-        setExpSelected({ player: updated });
-        onSuccess?.();
-      }
-    } catch (failure) {
-      console.error("Failed to capture photo:", failure);
-      if (open.current) setError("Failed to capture photo");
-    } finally {
-      capturePending.current = false;
-      if (open.current) setCapturing(false);
-    }
-  };
+  const captureAndSave = () =>
+    preview.capture(async (url) => {
+      if (!player) return;
+      const updated = await savePhotoAsAvatar(url, player);
+      setExpSelected({ player: updated });
+      onSuccess?.();
+    });
 
   const done = () => {
-    if (previewing) void stopPreview();
+    if (previewing) void preview.stopPreview();
     setExpModal("none");
     onSuccess?.();
   };
@@ -208,7 +82,7 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
   const onFrameLoad = () => console.log("Frame loaded successfully");
   const onFrameError = (e: SyntheticEvent<HTMLImageElement>) => {
     console.error("Image load error:", e);
-    setError("Failed to load camera frame");
+    preview.frameFailed();
   };
 
   let content: ReactNode;
@@ -216,7 +90,7 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
     content = (
       <div className={`${contentWidth} flex flex-col items-center gap-4 px-6 py-10 text-center`} data-testid="camera-error">
         <p className="max-w-full break-words text-lg font-medium text-red-400">{error}</p>
-        <ActionButton color="blue" icon={<RotateCcw size={18} aria-hidden="true" />} onClick={() => void initialise()}>
+        <ActionButton color="blue" icon={<RotateCcw size={18} aria-hidden="true" />} onClick={() => void preview.initialise()}>
           Retry
         </ActionButton>
       </div>
@@ -232,7 +106,7 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
             <FormSelect
               selections={cameras.map((c) => ({ label: c, value: c }))}
               defaultValue={selectedCamera}
-              handleSelect={setSelectedCamera}
+              handleSelect={preview.selectCamera}
               selectPlaceholder="Select a camera"
               selectPrefix="camera"
               noAvatar
@@ -265,15 +139,15 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
     buttons = (
       <>
         {photo ? (
-          <ActionButton color="yellow" icon={<Trash2 size={18} aria-hidden="true" />} onClick={() => setPhoto("")}>
+          <ActionButton color="yellow" icon={<Trash2 size={18} aria-hidden="true" />} onClick={preview.retake}>
             Retake Photo
           </ActionButton>
         ) : previewing ? (
-          <ActionButton color="red" icon={<Square size={18} aria-hidden="true" />} onClick={() => void stopPreview()}>
+          <ActionButton color="red" icon={<Square size={18} aria-hidden="true" />} onClick={() => void preview.stopPreview()}>
             Stop Preview
           </ActionButton>
         ) : (
-          <ActionButton color="green" icon={<Play size={18} aria-hidden="true" />} onClick={() => void startPreview()} disabled={!selectedCamera}>
+          <ActionButton color="green" icon={<Play size={18} aria-hidden="true" />} onClick={() => void preview.startPreview()} disabled={!selectedCamera}>
             Start Preview
           </ActionButton>
         )}

@@ -2,7 +2,7 @@ import * as Separator from "@radix-ui/react-separator";
 import { User } from "lucide-react";
 import { useEffect, useMemo } from "react";
 import { useExperienceStore, useGameStore, usePlayerStore, useRosterStore, type Game, type Player } from "../../data";
-import { playerParticipation } from "./gating";
+import { playerParticipation } from "./participation";
 import { findBySnowflake } from "../../ui/records";
 import { CutText } from "../../ui/CutText";
 import { ScrollBox } from "../../ui/ScrollBox";

@@ -119,9 +119,11 @@ describe("FormAlternateIds", () => {
   });
 
   it("fills the new value from the reader, disarms, and does not refill on arming again", async () => {
-    await open({ alternateIds: {} });
+    // The page clock is ours from before the reader starts: it times its first quiet gap from
+    // its start, which on the real clock comes later the slower the machine.
     let clock = 50_000;
     vi.spyOn(performance, "now").mockImplementation(() => clock);
+    await open({ alternateIds: {} });
     const scan = (code: string) =>
       [...code, "Enter"].forEach((key, i) => {
         clock += i === 0 ? 1000 : 10;

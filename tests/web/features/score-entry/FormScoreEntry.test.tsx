@@ -197,11 +197,12 @@ describe("FormScoreEntry", () => {
   });
 
   it("the reader's code fills the search and disarms without picking anyone; arming moves the focus to the search", async () => {
+    // The page clock is ours from before the reader starts, so that the scan's first quiet gap
+    // is timed on the clock the keys are stamped with, however slowly the machine got there.
+    let clock = 50_000;
+    vi.spyOn(performance, "now").mockImplementation(() => clock);
     await open();
     await waitFor(() => expect(listed()).toHaveLength(3));
-    // Later than the reader's own start, which it timed by the real clock.
-    let clock = performance.now() + 10_000;
-    vi.spyOn(performance, "now").mockImplementation(() => clock);
     const search = screen.getByPlaceholderText("Search players...");
     fireEvent.click(screen.getByRole("button", { name: "Arm reader" }));
     expect(search).toHaveAttribute("data-armed");
@@ -341,11 +342,11 @@ describe("FormScoreEntry", () => {
     });
 
     it("after a player found by the reader, the reader is armed again for the next score; after a typed search it is not", async () => {
+      // The page clock is ours from before the reader starts (see the reader case above).
+      let clock = 50_000;
+      vi.spyOn(performance, "now").mockImplementation(() => clock);
       await open();
       await waitFor(() => expect(listed()).toHaveLength(3));
-      // Later than the reader's own start, which it timed by the real clock.
-      let clock = performance.now() + 10_000;
-      vi.spyOn(performance, "now").mockImplementation(() => clock);
       const scan = (code: string) => {
         for (const [i, key] of [...code, "Enter"].entries()) {
           clock += i === 0 ? 1000 : 10;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Game, Roster } from "../../../../web/data";
-import { playerParticipation } from "../../../../web/features/players/gating";
+import { playerParticipation } from "../../../../web/features/players/participation";
 import { rosterWith } from "../../support/records";
 
 const roster = (snowflake: string, allow: string[] | null, deny: string[] | null): Roster =>
