@@ -39,10 +39,7 @@ import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 /** The schema migration, byte for byte as the host embeds it (the one copy of the text). */
-export const MIGRATION_SQL = readFileSync(
-  resolve(dirname(fileURLToPath(import.meta.url)), "../../../src/sql/migrations/0001_create_tables.sql"),
-  "utf8",
-);
+export const MIGRATION_SQL = readFileSync(resolve(dirname(fileURLToPath(import.meta.url)), "../../../src/sql/migrations/0001_create_tables.sql"), "utf8");
 
 export const MAIN_DB = "sqlite:plexad.db";
 
@@ -124,10 +121,7 @@ function rowValue(value: unknown): unknown {
 // better-sqlite3 names SQLite's result codes; the host gives their numbers, which the header of
 // the SQLite it is built on defines: "#define SQLITE_X 19" or "(SQLITE_X | (5<<8))".
 const resultCodes: ReadonlyMap<string, number> = (() => {
-  const header = readFileSync(
-    resolve(dirname(createRequire(import.meta.url).resolve("better-sqlite3/package.json")), "deps/sqlite3/sqlite3.h"),
-    "utf8",
-  );
+  const header = readFileSync(resolve(dirname(createRequire(import.meta.url).resolve("better-sqlite3/package.json")), "deps/sqlite3/sqlite3.h"), "utf8");
   const codes = new Map<string, number>();
   for (const [, name, number] of header.matchAll(/^#define (SQLITE_[A-Z_]+) +(\d+)\b/gm)) codes.set(name, Number(number));
   for (const [, name, primary, shift] of header.matchAll(/^#define (SQLITE_[A-Z_]+) +\((SQLITE_[A-Z]+) \| \((\d+)<<8\)\)/gm)) {
@@ -152,8 +146,7 @@ function describe(value: unknown): string {
   return Array.isArray(value) ? "sequence" : "map";
 }
 
-const countText = (needed: number, given: number) =>
-  `the query takes ${needed} values but ${given} ${given === 1 ? "was" : "were"} given`;
+const countText = (needed: number, given: number) => `the query takes ${needed} values but ${given} ${given === 1 ? "was" : "were"} given`;
 
 function validUrl(db: string): boolean {
   const colon = db.indexOf(":");
@@ -166,7 +159,7 @@ export function installTestBridge(options: BridgeOptions = {}): TestBridge {
   const sqlite = new Database(options.file ?? ":memory:");
   if (options.migrate ?? true) sqlite.exec(MIGRATION_SQL);
 
-  const loadedUrls = new Set<string>(options.loaded ?? true ? [MAIN_DB] : []);
+  const loadedUrls = new Set<string>((options.loaded ?? true) ? [MAIN_DB] : []);
   const calls: BridgeCall[] = [];
   const statements: BridgeStatement[] = [];
   const emitted: { event: string; payload: unknown }[] = [];
@@ -198,7 +191,8 @@ export function installTestBridge(options: BridgeOptions = {}): TestBridge {
     const shape = readArg("select", args, "rows", "a string", true);
     if (shape === null || shape === "objects") return "objects";
     if (shape === "arrays") return "arrays";
-    throw `unknown row shape ${JSON.stringify(shape)}, expected objects or arrays`;
+    // readArg has checked that it is a string.
+    throw `unknown row shape ${shape as string}, expected objects or arrays`;
   }
 
   // Found only after better-sqlite3 refused the count, by binding lists of NULLs until one fits.
