@@ -29,9 +29,7 @@ const configs = [
 ];
 const quantile = (v, q) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(q * v.length))];
 
-const native = JSON.parse(
-  execFileSync(join(repoRoot, "build/camera_frame_bench"), [String(rounds), "--json"], { encoding: "utf8" }),
-);
+const native = JSON.parse(execFileSync(join(repoRoot, "build/camera_frame_bench"), [String(rounds), "--json"], { encoding: "utf8" }));
 
 const dir = mkdtempSync(join(tmpdir(), "plexadrome-camera-bench-"));
 const script = join(dir, "camera.json");
@@ -151,7 +149,9 @@ try {
     ["300 ms", slow],
     ["0 ms", quick],
   ]) {
-    console.log(`  ${start.padEnd(14)} ${(r.first.toFixed(0) + " ms").padStart(28)} ${r.fps.toFixed(2).padStart(17)} ${(r.fps / poll).toFixed(2).padStart(12)}x`);
+    console.log(
+      `  ${start.padEnd(14)} ${(r.first.toFixed(0) + " ms").padStart(28)} ${r.fps.toFixed(2).padStart(17)} ${(r.fps / poll).toFixed(2).padStart(12)}x`,
+    );
   }
 } finally {
   await app.stop();

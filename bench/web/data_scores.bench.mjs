@@ -37,7 +37,10 @@ async function eventRound(label) {
       else if (event === "bench-ping") window.__arrivals.ping.push([p.score.datum, now()]);
     });
     const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
-    for (const [event, handler] of [["score-updated", 1], ["bench-ping", 2]]) {
+    for (const [event, handler] of [
+      ["score-updated", 1],
+      ["bench-ping", 2],
+    ]) {
       const l = await post("plugin:event|listen", { event, handler });
       if (!l.ok) throw new Error(l.error);
     }
@@ -48,7 +51,9 @@ async function eventRound(label) {
     const now = () => performance.timeOrigin + performance.now();
     const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
     const pause = () => new Promise((r) => setTimeout(r, 30));
-    const score = [], ping = [], resolved = [];
+    const score = [],
+      ping = [],
+      resolved = [];
     let last = null;
     for (let i = 0; i < runs + 1; i++) {
       const t = now();
@@ -60,7 +65,10 @@ async function eventRound(label) {
     // The floor: the same payload emitted bare, no insert, no read-back, no reload.
     for (let i = 0; i < runs + 1; i++) {
       const t = now();
-      const e = await post("plugin:event|emit", { event: "bench-ping", payload: { score: { ...last, datum: i }, gameId: last.game, sourceWindowId: window.__plexadromeWindowId } });
+      const e = await post("plugin:event|emit", {
+        event: "bench-ping",
+        payload: { score: { ...last, datum: i }, gameId: last.game, sourceWindowId: window.__plexadromeWindowId },
+      });
       if (!e.ok) throw new Error(e.error);
       ping.push([i, t]);
       await pause();
@@ -68,10 +76,13 @@ async function eventRound(label) {
     return { score, ping, resolved };
   }, EVENT_RUNS);
   await app.switchTo(display);
-  const arrivals = await waitFor(async () => {
-    const a = await app.exec(() => window.__arrivals);
-    return a.score.length > EVENT_RUNS && a.ping.length > EVENT_RUNS ? a : null;
-  }, { timeout: 20000, message: "every event in the display" });
+  const arrivals = await waitFor(
+    async () => {
+      const a = await app.exec(() => window.__arrivals);
+      return a.score.length > EVENT_RUNS && a.ping.length > EVENT_RUNS ? a : null;
+    },
+    { timeout: 20000, message: "every event in the display" },
+  );
   const latency = (sentList, got) => {
     const at = new Map(got);
     return sentList.slice(1).map(([i, t]) => at.get(i) - t);
@@ -79,8 +90,12 @@ async function eventRound(label) {
   const toEvent = median(latency(sent.score, arrivals.score));
   const bare = median(latency(sent.ping, arrivals.ping));
   console.log(`createScore in the controller to score-updated in a display window, median of ${EVENT_RUNS}, ${label}`);
-  console.log(`  createScore call to event received in the display   ${toEvent.toFixed(1).padStart(7)} ms   ${(toEvent / bare).toFixed(1).padStart(5)}x bare emit`);
-  console.log(`  createScore call to its promise settled             ${median(sent.resolved.slice(1)).toFixed(1).padStart(7)} ms   ${(median(sent.resolved.slice(1)) / bare).toFixed(1).padStart(5)}x bare emit`);
+  console.log(
+    `  createScore call to event received in the display   ${toEvent.toFixed(1).padStart(7)} ms   ${(toEvent / bare).toFixed(1).padStart(5)}x bare emit`,
+  );
+  console.log(
+    `  createScore call to its promise settled             ${median(sent.resolved.slice(1)).toFixed(1).padStart(7)} ms   ${(median(sent.resolved.slice(1)) / bare).toFixed(1).padStart(5)}x bare emit`,
+  );
   console.log(`  bare emit of the same payload to received (floor)   ${bare.toFixed(1).padStart(7)} ms    1.0x`);
   await app.switchTo(main);
 }
@@ -114,36 +129,45 @@ try {
   const capiStmt = file.prepare(QUERY);
 
   console.log("fetchScoresByGame in the controller page: call to store update (first call; median of the later ones)");
-  console.log(`  ${"rows".padStart(7)} ${"runs".padStart(5)} ${"first ms".padStart(10)} ${"store ms".padStart(10)} ${"select ms".padStart(10)} ${"C API ms".padStart(10)} ${"first/C API".padStart(12)} ${"store/C API".padStart(12)} ${"select/C API".padStart(13)}`);
+  console.log(
+    `  ${"rows".padStart(7)} ${"runs".padStart(5)} ${"first ms".padStart(10)} ${"store ms".padStart(10)} ${"select ms".padStart(10)} ${"C API ms".padStart(10)} ${"first/C API".padStart(12)} ${"store/C API".padStart(12)} ${"select/C API".padStart(13)}`,
+  );
   for (const [n, runs] of SIZES) {
     const game = `bench-${n}`;
-    const page = await app.execAsync(async (game, runs, n, query) => {
-      const d = await window.__dataLayer();
-      const store = d.useScoreStore;
-      const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
-      const fetchMs = [], selectMs = [];
-      // The data layer logs every statement and its rows; the console is part of its cost.
-      for (let r = 0; r < runs + 1; r++) {
-        const before = store.getState().gameScores[game];
-        const t = performance.now();
-        let at = 0;
-        const stop = store.subscribe((s) => {
-          if (!at && s.gameScores[game] !== before) at = performance.now();
-        });
-        await store.getState().fetchScoresByGame(game);
-        stop();
-        if (store.getState().gameScores[game].length !== n) throw new Error(`store holds ${store.getState().gameScores[game].length}`);
-        // A repeated call with nothing changed may keep the very list: then it ends at its settling.
-        fetchMs.push((at || performance.now()) - t);
-      }
-      for (let r = 0; r < runs + 1; r++) {
-        const t = performance.now();
-        const env = await post("plugin:sql|select", { db: "sqlite:plexad.db", query, values: [game] });
-        if (!env.ok || env.value.length !== n) throw new Error("short select");
-        if (r > 0) selectMs.push(performance.now() - t);
-      }
-      return { first: fetchMs[0], fetchMs: fetchMs.slice(1), selectMs };
-    }, game, runs, n, QUERY);
+    const page = await app.execAsync(
+      async (game, runs, n, query) => {
+        const d = await window.__dataLayer();
+        const store = d.useScoreStore;
+        const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
+        const fetchMs = [],
+          selectMs = [];
+        // The data layer logs every statement and its rows; the console is part of its cost.
+        for (let r = 0; r < runs + 1; r++) {
+          const before = store.getState().gameScores[game];
+          const t = performance.now();
+          let at = 0;
+          const stop = store.subscribe((s) => {
+            if (!at && s.gameScores[game] !== before) at = performance.now();
+          });
+          await store.getState().fetchScoresByGame(game);
+          stop();
+          if (store.getState().gameScores[game].length !== n) throw new Error(`store holds ${store.getState().gameScores[game].length}`);
+          // A repeated call with nothing changed may keep the very list: then it ends at its settling.
+          fetchMs.push((at || performance.now()) - t);
+        }
+        for (let r = 0; r < runs + 1; r++) {
+          const t = performance.now();
+          const env = await post("plugin:sql|select", { db: "sqlite:plexad.db", query, values: [game] });
+          if (!env.ok || env.value.length !== n) throw new Error("short select");
+          if (r > 0) selectMs.push(performance.now() - t);
+        }
+        return { first: fetchMs[0], fetchMs: fetchMs.slice(1), selectMs };
+      },
+      game,
+      runs,
+      n,
+      QUERY,
+    );
     const capi = [];
     for (let r = 0; r < runs + 1; r++) {
       const t = performance.now();
@@ -153,12 +177,13 @@ try {
     }
     const [s, q, c] = [median(page.fetchMs), median(page.selectMs), median(capi)];
     const f = page.first;
-    console.log(`  ${String(n).padStart(7)} ${String(runs).padStart(5)} ${f.toFixed(1).padStart(10)} ${s.toFixed(1).padStart(10)} ${q.toFixed(1).padStart(10)} ${c.toFixed(2).padStart(10)} ${(f / c).toFixed(1).padStart(11)}x ${(s / c).toFixed(1).padStart(11)}x ${(q / c).toFixed(1).padStart(12)}x`);
+    console.log(
+      `  ${String(n).padStart(7)} ${String(runs).padStart(5)} ${f.toFixed(1).padStart(10)} ${s.toFixed(1).padStart(10)} ${q.toFixed(1).padStart(10)} ${c.toFixed(2).padStart(10)} ${(f / c).toFixed(1).padStart(11)}x ${(s / c).toFixed(1).padStart(11)}x ${(q / c).toFixed(1).padStart(12)}x`,
+    );
   }
   file.close();
   // The store reloads the game's list after each save: a scan of the whole unindexed table.
   await eventRound("after seeding 111,000 rows");
-
 } finally {
   await app.stop();
 }

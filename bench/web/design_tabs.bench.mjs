@@ -70,7 +70,10 @@ try {
       const out = {};
       d.clearGamesCache();
       await d.useGameStore.getState().fetchGames();
-      for (const [snowflake, label] of [["9001", "busy"], ["9002", "quiet"]]) {
+      for (const [snowflake, label] of [
+        ["9001", "busy"],
+        ["9002", "quiet"],
+      ]) {
         const loadStart = performance.now();
         await d.useScoreStore.getState().fetchScoresByGame(snowflake);
         out[`${label}:list`] = [performance.now() - loadStart];
@@ -78,7 +81,16 @@ try {
       for (let round = 0; round < rounds; round++) {
         // Each tab on both games in turn, the busy one first every other round: the machine's
         // load drifts, and a pair taken close together is compared under the same load.
-        const games = round % 2 === 0 ? [["9001", "busy"], ["9002", "quiet"]] : [["9002", "quiet"], ["9001", "busy"]];
+        const games =
+          round % 2 === 0
+            ? [
+                ["9001", "busy"],
+                ["9002", "quiet"],
+              ]
+            : [
+                ["9002", "quiet"],
+                ["9001", "busy"],
+              ];
         for (const tab of tabs) {
           for (const [snowflake, label] of games) {
             const x = d.useExperienceStore.getState();
@@ -113,7 +125,10 @@ try {
       }
       // For the record: the mechanics tab of a game whose list no preview has loaded (a game
       // of slides only): its totals wait for the store's first full read of the list.
-      for (const [snowflake, label, total] of [["9001", "busy", scores / 2], ["9002", "quiet", 0]]) {
+      for (const [snowflake, label, total] of [
+        ["9001", "busy", scores / 2],
+        ["9002", "quiet", 0],
+      ]) {
         const x = d.useExperienceStore.getState();
         x.setExpSelected({ game: d.useGameStore.getState().games.find((g) => g.snowflake === snowflake) });
         x.setExpView("game");
@@ -146,7 +161,9 @@ try {
   // The median of each round's ratio of the pair: steadier than the ratio of medians when the load drifts.
   const paired = (tab, what) => median(timings[`busy:${tab}:${what}`].map((b, i) => b / timings[`quiet:${tab}:${what}`][i]));
   for (const tab of TABS) {
-    console.log(`  ${tab.padEnd(14)} ${cell(tab, "open")}   ${cell(tab, "save")}   ${cell(tab, "land")}   paired: ${["open", "save", "land"].map((w) => `${paired(tab, w).toFixed(2)}x`).join(" ")}`);
+    console.log(
+      `  ${tab.padEnd(14)} ${cell(tab, "open")}   ${cell(tab, "save")}   ${cell(tab, "land")}   paired: ${["open", "save", "land"].map((w) => `${paired(tab, w).toFixed(2)}x`).join(" ")}`,
+    );
   }
   const [bd, bc] = timings["busy:cold"];
   const [qd, qc] = timings["quiet:cold"];

@@ -38,18 +38,56 @@ const main = await app.currentWindow();
 await app.setScriptTimeout(600000);
 
 const db = await openDatabase(app);
-insertPlayers(db, Array.from({ length: PLAYERS }, (_, i) => ({ snowflake: String(700000 + i), name: `Player ${String(i).padStart(4, "0")}` })));
+insertPlayers(
+  db,
+  Array.from({ length: PLAYERS }, (_, i) => ({ snowflake: String(700000 + i), name: `Player ${String(i).padStart(4, "0")}` })),
+);
 // Unthemed: the redraw measures the table, not the theme sheet's animations (part 3 does).
 insertGame(db, { snowflake: RANKED, name: "Ranked", data: gameData("", [table("Ranking bench")]) });
-insertGame(db, { snowflake: LIVE, name: "Live", data: gameData("", Array.from({ length: 8 }, (_, i) => table(`Live ${i + 1}`))) });
-insertGame(db, { snowflake: CY, name: "Cy", data: gameData("cyTerminal", Array.from({ length: 4 }, (_, i) => table(`Cy ${i + 1}`))) });
-insertGame(db, { snowflake: PLAIN, name: "Plain", data: gameData("", Array.from({ length: 4 }, (_, i) => table(`Plain ${i + 1}`))) });
-insertGame(db, { snowflake: NEO, name: "Neo", data: gameData("neoNavigator", Array.from({ length: 4 }, (_, i) => table(`Neo ${i + 1}`))) });
+insertGame(db, {
+  snowflake: LIVE,
+  name: "Live",
+  data: gameData(
+    "",
+    Array.from({ length: 8 }, (_, i) => table(`Live ${i + 1}`)),
+  ),
+});
+insertGame(db, {
+  snowflake: CY,
+  name: "Cy",
+  data: gameData(
+    "cyTerminal",
+    Array.from({ length: 4 }, (_, i) => table(`Cy ${i + 1}`)),
+  ),
+});
+insertGame(db, {
+  snowflake: PLAIN,
+  name: "Plain",
+  data: gameData(
+    "",
+    Array.from({ length: 4 }, (_, i) => table(`Plain ${i + 1}`)),
+  ),
+});
+insertGame(db, {
+  snowflake: NEO,
+  name: "Neo",
+  data: gameData(
+    "neoNavigator",
+    Array.from({ length: 4 }, (_, i) => table(`Neo ${i + 1}`)),
+  ),
+});
 const seedRows = (n) => Array.from({ length: n }, (_, i) => [String(700000 + ((i * 7919) % PLAYERS)), UNITS[i % 3].id, (i * 104729) % 100000]);
 insertScores(db, LIVE, seedRows(1000));
 // The same 8 displays over 100,000 scores: a score costs the windows what it costs at 1,000.
 const LIVE_BIG = "2006";
-insertGame(db, { snowflake: LIVE_BIG, name: "Live Big", data: gameData("", Array.from({ length: 8 }, (_, i) => table(`Live ${i + 1}`))) });
+insertGame(db, {
+  snowflake: LIVE_BIG,
+  name: "Live Big",
+  data: gameData(
+    "",
+    Array.from({ length: 8 }, (_, i) => table(`Live ${i + 1}`)),
+  ),
+});
 insertScores(db, LIVE_BIG, seedRows(100000));
 for (const g of [CY, PLAIN, NEO]) insertScores(db, g, seedRows(300));
 
@@ -64,11 +102,21 @@ async function rankingRound() {
     // The same game's rows in the file, for the saved score's road through the store.
     db.prepare("delete from scores where game = ?").run(RANKED);
     insertScores(db, RANKED, seedRows(n));
-    out.push(await app.execAsync(rankingSize, RANKED, n, PLAYERS, UNITS.map((u) => u.id)));
+    out.push(
+      await app.execAsync(
+        rankingSize,
+        RANKED,
+        n,
+        PLAYERS,
+        UNITS.map((u) => u.id),
+      ),
+    );
   }
   console.log(`1. Ranking and redraw, full-window table at 1920x1080, ${PLAYERS} players, 3 units (median)`);
   console.log("   reference: buildDisplayRows over the list; kept: the table's kept ranking worked out from a list, and after one row added");
-  console.log("   new list to painted: the store given a new list (a full read), the table works it out; saved to painted: a score saved in this window, its list changed in place");
+  console.log(
+    "   new list to painted: the store given a new list (a full read), the table works it out; saved to painted: a score saved in this window, its list changed in place",
+  );
   console.log(
     `   ${"scores".padStart(8)} ${"runs".padStart(5)} ${"bare sort".padStart(10)} ${"reference".padStart(10)} ${"ratio".padStart(6)} ${"kept, full".padStart(10)} ${"kept, +1 row".padStart(12)}` +
       ` ${"new list to painted".padStart(20)} ${"ratio".padStart(6)} ${"saved to painted".padStart(17)} ${"ratio".padStart(6)}`,
@@ -82,7 +130,9 @@ async function rankingRound() {
   }
   const [small, large] = [out[0], out.at(-1)];
   if (small !== large) {
-    console.log(`   ${large.n.toLocaleString("en")} against ${small.n.toLocaleString("en")} scores: kept, +1 row ${(large.keptAdd / small.keptAdd).toFixed(2)}x; saved to painted ${(large.saved / small.saved).toFixed(2)}x`);
+    console.log(
+      `   ${large.n.toLocaleString("en")} against ${small.n.toLocaleString("en")} scores: kept, +1 row ${(large.keptAdd / small.keptAdd).toFixed(2)}x; saved to painted ${(large.saved / small.saved).toFixed(2)}x`,
+    );
   }
   await app.closeWindow();
 }
@@ -122,7 +172,11 @@ async function rankingSize(game, n, players, unitIds) {
   });
   const list = Array.from({ length: n }, (_, i) => row(i, (i * 104729) % 1000003));
   const runs = n >= 100000 ? 15 : 41;
-  const sort = [], rank = [], kept = [], keptAdd = [], redraw = [];
+  const sort = [],
+    rank = [],
+    kept = [],
+    keptAdd = [],
+    redraw = [];
   // One ranking kept over the runs, as a table keeps it while scores arrive.
   const live = list.slice();
   const following = new KeptRanking(plan);
@@ -186,7 +240,17 @@ async function rankingSize(game, n, players, unitIds) {
     stop();
     saved.push(painted - changed);
   }
-  return { n, runs, sort: med(sort), rank: med(rank), kept: med(kept), keptAdd: med(keptAdd), redraw: med(redraw), saved: med(saved), rows: document.querySelectorAll("[data-row=player]").length };
+  return {
+    n,
+    runs,
+    sort: med(sort),
+    rank: med(rank),
+    kept: med(kept),
+    keptAdd: med(keptAdd),
+    redraw: med(redraw),
+    saved: med(saved),
+    rows: document.querySelectorAll("[data-row=player]").length,
+  };
 }
 
 // ---- 2. score to painted row ---------------------------------------------------------------
@@ -229,7 +293,8 @@ async function liveRound(game, handles, base) {
       const now = () => performance.timeOrigin + performance.now();
       const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
       const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-      const scores = {}, pings = {};
+      const scores = {},
+        pings = {};
       for (let i = 0; i < n; i++) {
         const datum = base + i;
         scores[datum] = now();
@@ -252,7 +317,8 @@ async function liveRound(game, handles, base) {
     base,
   );
   await sleep(1000);
-  const toRow = [], toPing = [];
+  const toRow = [],
+    toPing = [];
   let missing = 0;
   for (const h of handles) {
     await app.switchTo(h);
@@ -271,8 +337,12 @@ async function liveRounds() {
     [LIVE, 1000, "Live"],
     [LIVE_BIG, 100000, "Live Big"],
   ];
-  console.log(`2. Score saved in the controller, its launch strip drawing the game's 8 previews, to the new row painted in each display window (${SCORES_PER_ROUND} scores, 250 ms apart)`);
-  console.log(`   ${"scores".padStart(7)} ${"windows".padStart(7)} ${"previews".padStart(8)} ${"row p50".padStart(10)} ${"row p95".padStart(10)} ${"bare event p50".padStart(15)} ${"bare p95".padStart(10)} ${"p95 ratio".padStart(10)} ${"not shown".padStart(10)}`);
+  console.log(
+    `2. Score saved in the controller, its launch strip drawing the game's 8 previews, to the new row painted in each display window (${SCORES_PER_ROUND} scores, 250 ms apart)`,
+  );
+  console.log(
+    `   ${"scores".padStart(7)} ${"windows".padStart(7)} ${"previews".padStart(8)} ${"row p50".padStart(10)} ${"row p95".padStart(10)} ${"bare event p50".padStart(15)} ${"bare p95".padStart(10)} ${"p95 ratio".padStart(10)} ${"not shown".padStart(10)}`,
+  );
   // Wide enough for the strip to draw all 8 cards (it draws those near its view).
   await app.switchTo(main);
   await app.post("/window/rect", { width: 1920, height: 800 });
@@ -284,7 +354,10 @@ async function liveRounds() {
     await app.switchTo(main);
     await app.click('button[aria-label="Games"]');
     await app.click(await app.findByText(name, { tag: "*[@role='button']" }));
-    await waitFor(() => app.exec(() => document.querySelectorAll("[data-display-frame] [data-table-container]").length), { timeout: 60000, message: "previews" });
+    await waitFor(() => app.exec(() => document.querySelectorAll("[data-display-frame] [data-table-container]").length), {
+      timeout: 60000,
+      message: "previews",
+    });
     const previews = await app.exec(() => document.querySelectorAll("[data-display-frame] [data-table-container]").length);
     const handles = [];
     for (const count of [1, 4, 8]) {
@@ -297,9 +370,12 @@ async function liveRounds() {
       base += 10_000;
       // Back to the seeded scores for the next round.
       db.prepare("delete from scores where game = ? and datum >= 1000000").run(game);
-      const p95 = quantile(toRow, 0.95), b95 = quantile(toPing, 0.95);
+      const p95 = quantile(toRow, 0.95),
+        b95 = quantile(toPing, 0.95);
       p95s[`${n}:${count}`] = p95;
-      console.log(`   ${String(n).padStart(7)} ${String(count).padStart(7)} ${String(previews).padStart(8)} ${ms(median(toRow))} ${ms(p95)} ${ms(median(toPing)).padStart(15)} ${ms(b95)} ${(p95 / b95).toFixed(1).padStart(9)}x ${String(missing).padStart(10)}`);
+      console.log(
+        `   ${String(n).padStart(7)} ${String(count).padStart(7)} ${String(previews).padStart(8)} ${ms(median(toRow))} ${ms(p95)} ${ms(median(toPing)).padStart(15)} ${ms(b95)} ${(p95 / b95).toFixed(1).padStart(9)}x ${String(missing).padStart(10)}`,
+      );
     }
     for (const h of handles) {
       await app.switchTo(h);
@@ -310,7 +386,9 @@ async function liveRounds() {
   await app.switchTo(main);
   await app.navigate(await app.url());
   await app.waitForPage();
-  console.log(`   row p95 at 100,000 against 1,000 scores: ${[1, 4, 8].map((c) => `${c} window(s) ${(p95s[`100000:${c}`] / p95s[`1000:${c}`]).toFixed(2)}x`).join(", ")}`);
+  console.log(
+    `   row p95 at 100,000 against 1,000 scores: ${[1, 4, 8].map((c) => `${c} window(s) ${(p95s[`100000:${c}`] / p95s[`1000:${c}`]).toFixed(2)}x`).join(", ")}`,
+  );
 }
 
 // ---- 3. idle CPU per board, per theme ----------------------------------------------------------
@@ -362,7 +440,8 @@ async function cpuRound(game) {
     await app.switchTo(main);
     handles.push(await openDisplay(app, game, i));
     await waitForDisplay(app);
-    if (process.env.BENCH_CSS) await app.exec((css) => document.head.append(Object.assign(document.createElement("style"), { textContent: css })), process.env.BENCH_CSS);
+    if (process.env.BENCH_CSS)
+      await app.exec((css) => document.head.append(Object.assign(document.createElement("style"), { textContent: css })), process.env.BENCH_CSS);
   }
   await sleep(2000);
   const pct = await cpuOf(10);
@@ -407,7 +486,9 @@ async function cpuRounds() {
     }
   }
   const load = readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
-  console.log(`3. Idle CPU per board over 10 s, ${boards} boards (1024x800) of each theme at a time, median of ${rounds} rounds (per cent of one core; load ${load})`);
+  console.log(
+    `3. Idle CPU per board over 10 s, ${boards} boards (1024x800) of each theme at a time, median of ${rounds} rounds (per cent of one core; load ${load})`,
+  );
   console.log(`   ${"theme".padEnd(14)} ${"web processes".padStart(14)} ${"all".padStart(8)} ${"ratio".padStart(8)}   rounds (all)`);
   const med = (v) => median(v);
   const base = med(runs.unthemed.map((x) => x.all));

@@ -41,7 +41,9 @@ const records = {
   rows1e308: design({ displays: `[{"title":"T","rows":1e308,"category":"table"}]` }),
   manyDisplays: design({ displays: `[${Array.from({ length: 10_000 }, (_, i) => display(i)).join(",")}]` }),
   manyUnits: design({ units: `[${Array.from({ length: 10_000 }, (_, i) => unit(i)).join(",")}]` }),
-  manyFiltered: design({ displays: `[{"title":"T","rows":5,"category":"table","filteredUnits":[${Array.from({ length: 100_000 }, (_, i) => `"${i}"`).join(",")}]}]` }),
+  manyFiltered: design({
+    displays: `[{"title":"T","rows":5,"category":"table","filteredUnits":[${Array.from({ length: 100_000 }, (_, i) => `"${i}"`).join(",")}]}]`,
+  }),
   hugeMarkdown: design({ displays: `[${display(0)},{"title":"S","category":"slide","markdown":"${"word ".repeat(4_000_000)}"}]` }),
 };
 const only = process.env.ONLY?.split(",");
@@ -131,9 +133,7 @@ async function visit(app, name) {
       .catch((e) => `error (${e.message.slice(0, 40)})`);
     if (r !== "ok") failures.push(`${tab} ${r}`);
   }
-  await app
-    .execAsync(async () => (await window.__dataLayer()).useExperienceStore.getState().setExpView("home"))
-    .catch(() => {});
+  await app.execAsync(async () => (await window.__dataLayer()).useExperienceStore.getState().setExpView("home")).catch(() => {});
   return failures;
 }
 

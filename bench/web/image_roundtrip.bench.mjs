@@ -16,38 +16,46 @@ const app = await startApp();
 try {
   await app.loadSource("web/images/imageFiles.ts", "__plexadromeImages");
 
-  const page = await app.execAsync(async (n, rounds) => {
-    const M = window.__plexadromeImages;
-    const bytes = new Uint8Array(n);
-    let x = 1;
-    for (let i = 0; i < n; i++) bytes[i] = (x = (Math.imul(x, 1664525) + 1013904223) >>> 0) >>> 24;
-    const file = new File([bytes], "bench.png", { type: "image/png" });
-    const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
-    const text = M.bytesToBase64(bytes);
-    const save = [], read = [], bridge = [], encode = [];
-    let name = "";
-    for (let r = 0; r < rounds; r++) {
-      let t = performance.now();
-      M.bytesToBase64(bytes);
-      encode.push(performance.now() - t);
-      t = performance.now();
-      name = await M.uploadImageFile(file, "bg_", String(r), "alert", "header");
-      save.push(performance.now() - t);
-      t = performance.now();
-      const url = await M.getImageSrc(name, "mediaPreview");
-      read.push(performance.now() - t);
-      if (url.length !== "data:image/png;base64,".length + text.length) throw new Error("short read");
-      t = performance.now();
-      const echo = await post("greet", { name: text });
-      bridge.push(performance.now() - t);
-      if (!echo.ok) throw new Error(echo.error);
-    }
-    return { save, read, bridge, encode, name };
-  }, size, rounds);
+  const page = await app.execAsync(
+    async (n, rounds) => {
+      const M = window.__plexadromeImages;
+      const bytes = new Uint8Array(n);
+      let x = 1;
+      for (let i = 0; i < n; i++) bytes[i] = (x = (Math.imul(x, 1664525) + 1013904223) >>> 0) >>> 24;
+      const file = new File([bytes], "bench.png", { type: "image/png" });
+      const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
+      const text = M.bytesToBase64(bytes);
+      const save = [],
+        read = [],
+        bridge = [],
+        encode = [];
+      let name = "";
+      for (let r = 0; r < rounds; r++) {
+        let t = performance.now();
+        M.bytesToBase64(bytes);
+        encode.push(performance.now() - t);
+        t = performance.now();
+        name = await M.uploadImageFile(file, "bg_", String(r), "alert", "header");
+        save.push(performance.now() - t);
+        t = performance.now();
+        const url = await M.getImageSrc(name, "mediaPreview");
+        read.push(performance.now() - t);
+        if (url.length !== "data:image/png;base64,".length + text.length) throw new Error("short read");
+        t = performance.now();
+        const echo = await post("greet", { name: text });
+        bridge.push(performance.now() - t);
+        if (!echo.ok) throw new Error(echo.error);
+      }
+      return { save, read, bridge, encode, name };
+    },
+    size,
+    rounds,
+  );
 
   const bytes = readFileSync(join(app.dataDir, "images", page.name));
   const plainFile = join(app.dataDir, "images", "plain.png");
-  const write = [], readBack = [];
+  const write = [],
+    readBack = [];
   for (let r = 0; r < rounds; r++) {
     let t = performance.now();
     const fd = openSync(plainFile, "w");

@@ -19,9 +19,7 @@ const median = (xs) => {
 function roundTrip(app, viaHost, n) {
   return app.execAsync(
     async (n, viaHost) => {
-      const post = viaHost
-        ? (m) => window.__plexadromeIpc.post(m)
-        : (m) => window.webkit.messageHandlers.bare.postMessage(m);
+      const post = viaHost ? (m) => window.__plexadromeIpc.post(m) : (m) => window.webkit.messageHandlers.bare.postMessage(m);
       const msg = JSON.stringify({ cmd: "greet", args: { name: "Ada" } });
       for (let i = 0; i < 50; i++) JSON.parse(await post(msg)); // warm-up
       // The page's clock is coarse (about 1 ms), so calls are timed in batches of 50 and the

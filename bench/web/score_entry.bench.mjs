@@ -17,7 +17,10 @@ import { UNITS, insertGame, insertPlayers, insertScores, openDatabase, openDispl
 const ENTRIES = Number(process.argv[2] ?? 100);
 const PLAYERS = 2000;
 const POINTS = UNITS[0].id;
-const GAMES = (process.env.BENCH_SIZES ?? "1000,100000").split(",").map(Number).map((n, i) => ({ n, snowflake: String(7100000000000000000n + BigInt(i)), name: `Entry ${n}` }));
+const GAMES = (process.env.BENCH_SIZES ?? "1000,100000")
+  .split(",")
+  .map(Number)
+  .map((n, i) => ({ n, snowflake: String(7100000000000000000n + BigInt(i)), name: `Entry ${n}` }));
 const COUNTS = (process.env.BENCH_WINDOWS ?? "1,4,8").split(",").map(Number);
 // Snowflakes of the length the app makes (19 digits): what a kept score holds depends on it.
 const playerId = (i) => String(7000000000000000000n + BigInt(i));
@@ -53,8 +56,16 @@ insertPlayers(db, [
   ...Array.from({ length: PLAYERS }, (_, i) => ({ snowflake: playerId(i), name: `Player ${String(i).padStart(4, "0")}` })),
 ]);
 for (const g of GAMES) {
-  insertGame(db, { snowflake: g.snowflake, name: g.name, data: { theme: "", mechanics: { units: UNITS }, displays: Array.from({ length: 8 }, (_, i) => table(`Live ${i + 1}`)) } });
-  insertScores(db, g.snowflake, Array.from({ length: g.n }, (_, i) => [playerId((i * 7919) % PLAYERS), UNITS[i % 3].id, (i * 104729) % 100000]));
+  insertGame(db, {
+    snowflake: g.snowflake,
+    name: g.name,
+    data: { theme: "", mechanics: { units: UNITS }, displays: Array.from({ length: 8 }, (_, i) => table(`Live ${i + 1}`)) },
+  });
+  insertScores(
+    db,
+    g.snowflake,
+    Array.from({ length: g.n }, (_, i) => [playerId((i * 7919) % PLAYERS), UNITS[i % 3].id, (i * 104729) % 100000]),
+  );
 }
 // The page read the empty file at start: load it again over the seeded one.
 await app.navigate(await app.url());
@@ -169,7 +180,10 @@ function sendBareEvents(base, n) {
         sent[datum] = now();
         const r = JSON.parse(
           await window.__plexadromeIpc.post(
-            JSON.stringify({ cmd: "plugin:event|emit", args: { event: "score-updated", payload: { score: { datum }, gameId: "bench-none", sourceWindowId: "bench" } } }),
+            JSON.stringify({
+              cmd: "plugin:event|emit",
+              args: { event: "score-updated", payload: { score: { datum }, gameId: "bench-none", sourceWindowId: "bench" } },
+            }),
           ),
         );
         if (!r.ok) throw new Error(r.error);
@@ -213,7 +227,10 @@ async function round(game, handles, pids, base) {
     for (const [datum, t] of Object.entries(sent)) if (seen.arrived[datum]) bare.push(seen.arrived[datum] - t);
   }
   await app.switchTo(main);
-  const since = (later, earlier) => Object.keys(later).filter((k) => earlier[k]).map((k) => later[k] - earlier[k]);
+  const since = (later, earlier) =>
+    Object.keys(later)
+      .filter((k) => earlier[k])
+      .map((k) => later[k] - earlier[k]);
   return { toRow, bare, missing, toSaved: since(saved, pressed), redraw: since(idle, saved), toEvent, cpu, controllerCpu, rss };
 }
 

@@ -58,11 +58,22 @@ try {
       const t0 = Date.parse("2024-06-01T00:00:00Z");
       for (let i = 0; i < n; i++) {
         const at = new Date(t0 + i * 1000).toISOString().slice(0, 19).replace("T", " ");
-        insert.run(`${7000000000000000000n + BigInt(i)}`, `${6000000000000000000n + BigInt(i % 500)}`, `bench-${n}`, 1730000000000000, "score", (i * 7919) % 100000, at, at);
+        insert.run(
+          `${7000000000000000000n + BigInt(i)}`,
+          `${6000000000000000000n + BigInt(i % 500)}`,
+          `bench-${n}`,
+          1730000000000000,
+          "score",
+          (i * 7919) % 100000,
+          at,
+          at,
+        );
       }
     }
   })();
-  console.log(`seeded ${file.prepare("select count(*) from scores").pluck().get()} score rows; ${GAME} holds ${file.prepare("select count(*) from scores where game = ?").pluck().get(GAME)}`);
+  console.log(
+    `seeded ${file.prepare("select count(*) from scores").pluck().get()} score rows; ${GAME} holds ${file.prepare("select count(*) from scores where game = ?").pluck().get(GAME)}`,
+  );
 
   // ---- display windows, each with its data layer, reloading 50 ms after each event ----
   const displays = [];
@@ -93,7 +104,10 @@ try {
         } else if (event === "bench-ping") window.__bench.pings.push([p.n, now()]);
       });
       const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
-      for (const [event, handler] of [["score-updated", 1], ["bench-ping", 2]]) {
+      for (const [event, handler] of [
+        ["score-updated", 1],
+        ["bench-ping", 2],
+      ]) {
         const l = await post("plugin:event|listen", { event, handler });
         if (!l.ok) throw new Error(l.error);
       }
@@ -127,17 +141,21 @@ try {
   // Also the work it costs (CPU time per call): the host's main thread, the host as a whole, and
   // the display window's web process.
   const cpuBefore = [cpuMs(`/proc/${host}/task/${host}/stat`), cpuMs(`/proc/${host}/stat`), displays[0].pid ? cpuMs(`/proc/${displays[0].pid}/stat`) : NaN];
-  const selectMs = await app.execAsync(async (query, game) => {
-    const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
-    const t = [];
-    for (let r = 0; r < 4; r++) {
-      const s = performance.now();
-      const env = await post("plugin:sql|select", { db: "sqlite:plexad.db", query, values: [game] });
-      if (!env.ok || env.value.length !== 100000) throw new Error("short select");
-      if (r > 0) t.push(performance.now() - s);
-    }
-    return t;
-  }, FULL_READ, GAME);
+  const selectMs = await app.execAsync(
+    async (query, game) => {
+      const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
+      const t = [];
+      for (let r = 0; r < 4; r++) {
+        const s = performance.now();
+        const env = await post("plugin:sql|select", { db: "sqlite:plexad.db", query, values: [game] });
+        if (!env.ok || env.value.length !== 100000) throw new Error("short select");
+        if (r > 0) t.push(performance.now() - s);
+      }
+      return t;
+    },
+    FULL_READ,
+    GAME,
+  );
   const cpuAfter = [cpuMs(`/proc/${host}/task/${host}/stat`), cpuMs(`/proc/${host}/stat`), displays[0].pid ? cpuMs(`/proc/${displays[0].pid}/stat`) : NaN];
   const cpuPerSelect = cpuAfter.map((a, i) => (a - cpuBefore[i]) / 4);
   const fullStmt = file.prepare(FULL_READ);
@@ -164,39 +182,46 @@ try {
 
   // ---- saves in the controller: to the event, and to the new row in every display's store ----
   await app.switchTo(main);
-  const sent = await app.execAsync(async (game, saves) => {
-    const d = await window.__dataLayer();
-    const now = () => performance.timeOrigin + performance.now();
-    const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
-    const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-    // The controller holds the game's list too, as its previews would.
-    await d.useScoreStore.getState().fetchScoresByGame(game);
-    const saves_ = [];
-    const pings = [];
-    for (let i = 0; i < saves + 1; i++) {
-      const t = now();
-      const score = await d.useScoreStore.getState().createScore({ game, player: "p", unit_id: 1730000000000000, unit_type: "score", datum: i });
-      saves_.push({ snowflake: score.snowflake, at: t, settled: now() - t });
-      await pause(150);
-    }
-    for (let i = 0; i < saves + 1; i++) {
-      const t = now();
-      const e = await post("plugin:event|emit", { event: "bench-ping", payload: { n: i } });
-      if (!e.ok) throw new Error(e.error);
-      pings.push([i, t]);
-      await pause(150);
-    }
-    return { saves: saves_.slice(1), pings: pings.slice(1), listLength: d.useScoreStore.getState().gameScores[game].length };
-  }, GAME, SAVES);
+  const sent = await app.execAsync(
+    async (game, saves) => {
+      const d = await window.__dataLayer();
+      const now = () => performance.timeOrigin + performance.now();
+      const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
+      const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+      // The controller holds the game's list too, as its previews would.
+      await d.useScoreStore.getState().fetchScoresByGame(game);
+      const saves_ = [];
+      const pings = [];
+      for (let i = 0; i < saves + 1; i++) {
+        const t = now();
+        const score = await d.useScoreStore.getState().createScore({ game, player: "p", unit_id: 1730000000000000, unit_type: "score", datum: i });
+        saves_.push({ snowflake: score.snowflake, at: t, settled: now() - t });
+        await pause(150);
+      }
+      for (let i = 0; i < saves + 1; i++) {
+        const t = now();
+        const e = await post("plugin:event|emit", { event: "bench-ping", payload: { n: i } });
+        if (!e.ok) throw new Error(e.error);
+        pings.push([i, t]);
+        await pause(150);
+      }
+      return { saves: saves_.slice(1), pings: pings.slice(1), listLength: d.useScoreStore.getState().gameScores[game].length };
+    },
+    GAME,
+    SAVES,
+  );
   const toEvent = [];
   const toRow = [];
   const bare = [];
   for (const [i, d] of displays.entries()) {
     await app.switchTo(d.handle);
-    const got = await waitFor(async () => {
-      const b = await app.exec(() => ({ events: window.__bench.events, pings: window.__bench.pings, rows: [...window.__bench.rows] }));
-      return b.pings.length >= SAVES + 1 && b.rows.length >= SAVES + 1 ? b : null;
-    }, { timeout: 60000, message: `display ${i}: every event and row` });
+    const got = await waitFor(
+      async () => {
+        const b = await app.exec(() => ({ events: window.__bench.events, pings: window.__bench.pings, rows: [...window.__bench.rows] }));
+        return b.pings.length >= SAVES + 1 && b.rows.length >= SAVES + 1 ? b : null;
+      },
+      { timeout: 60000, message: `display ${i}: every event and row` },
+    );
     const events = new Map(got.events);
     const rows = new Map(got.rows);
     const pings = new Map(got.pings);
@@ -216,21 +241,49 @@ try {
   const AGG = 'select count(*), max("id"), sum("id") from "scores" where "game" = ?';
   await app.switchTo(displays[0].handle);
   const aggPage = async () =>
-    median(await app.execAsync(async (query, game) => {
-      const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
-      const t = [];
-      for (let r = 0; r < 21; r++) {
-        const s = performance.now();
-        const env = await post("plugin:sql|select", { db: "sqlite:plexad.db", query, values: [game] });
-        if (!env.ok) throw new Error(env.error);
-        if (r > 0) t.push(performance.now() - s);
-      }
-      return t;
-    }, AGG, GAME));
+    median(
+      await app.execAsync(
+        async (query, game) => {
+          const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
+          const t = [];
+          for (let r = 0; r < 21; r++) {
+            const s = performance.now();
+            const env = await post("plugin:sql|select", { db: "sqlite:plexad.db", query, values: [game] });
+            if (!env.ok) throw new Error(env.error);
+            if (r > 0) t.push(performance.now() - s);
+          }
+          return t;
+        },
+        AGG,
+        GAME,
+      ),
+    );
   const aggStmt = () => file.prepare(AGG);
-  const agg = { page: await aggPage(), capi: median(timeCapi(((s) => () => s.all(GAME))(aggStmt()), 20)) };
+  const agg = {
+    page: await aggPage(),
+    capi: median(
+      timeCapi(
+        (
+          (s) => () =>
+            s.all(GAME)
+        )(aggStmt()),
+        20,
+      ),
+    ),
+  };
   file.exec('create index "bench_by_game" on "scores" ("game")');
-  const aggIndexed = { page: await aggPage(), capi: median(timeCapi(((s) => () => s.all(GAME))(aggStmt()), 20)) };
+  const aggIndexed = {
+    page: await aggPage(),
+    capi: median(
+      timeCapi(
+        (
+          (s) => () =>
+            s.all(GAME)
+        )(aggStmt()),
+        20,
+      ),
+    ),
+  };
   file.exec('drop index "bench_by_game"');
 
   console.log(`\nScore lists, ${GAME} (100,000 of 111,000 rows), ${DISPLAYS} display windows, ${SAVES} saves`);
@@ -240,7 +293,9 @@ try {
   row("the same statement, plugin:sql|select from the page", median(selectMs), capiFull, "C API");
   row("the same statement, C API", capiFull, capiFull, "C API");
   console.log("  CPU time per page select (objects, 4 calls, clock ticks of 10 ms):");
-  console.log(`    host main thread ${cpuPerSelect[0].toFixed(0)} ms, host in all ${cpuPerSelect[1].toFixed(0)} ms, the window's web process ${cpuPerSelect[2].toFixed(0)} ms`);
+  console.log(
+    `    host main thread ${cpuPerSelect[0].toFixed(0)} ms, host in all ${cpuPerSelect[1].toFixed(0)} ms, the window's web process ${cpuPerSelect[2].toFixed(0)} ms`,
+  );
   console.log("\ntimer reload when nothing changed (median of 200, one display window)");
   row("fetchScoresByGame, call to settled", median(timer.t), capiCheck, "C API");
   row("fetchScoresByGame, p95", p95(timer.t), capiCheck, "C API");

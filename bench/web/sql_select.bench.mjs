@@ -28,46 +28,53 @@ if (existsSync(nativeBench)) {
 const app = await startApp();
 try {
   await waitFor(() => app.invoke("plugin:sql|load", { db: "sqlite:plexad.db" }).then((r) => r.ok), { message: "load" });
-  const page = await app.execAsync(async (rows, query, runs) => {
-    const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args }));
-    const db = "sqlite:plexad.db";
-    const values = [];
-    const tuples = [];
-    for (let i = 0; i < rows; i++) {
-      tuples.push("(?, ?, ?, ?, ?, ?)");
-      values.push(String(7_000_000_000_000_000_000n + BigInt(i)), `player-${i % 37}`, "bench-game", 1234567890123 + i, "score", i * 7);
-    }
-    const seeded = JSON.parse(
-      await post("plugin:sql|execute", {
-        db,
-        query: `insert into scores (snowflake, player, game, unit_id, unit_type, datum) values ${tuples.join(", ")}`,
-        values,
-      }),
-    );
-    if (!seeded.ok) throw new Error(seeded.error);
+  const page = await app.execAsync(
+    async (rows, query, runs) => {
+      const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args }));
+      const db = "sqlite:plexad.db";
+      const values = [];
+      const tuples = [];
+      for (let i = 0; i < rows; i++) {
+        tuples.push("(?, ?, ?, ?, ?, ?)");
+        values.push(String(7_000_000_000_000_000_000n + BigInt(i)), `player-${i % 37}`, "bench-game", 1234567890123 + i, "score", i * 7);
+      }
+      const seeded = JSON.parse(
+        await post("plugin:sql|execute", {
+          db,
+          query: `insert into scores (snowflake, player, game, unit_id, unit_type, datum) values ${tuples.join(", ")}`,
+          values,
+        }),
+      );
+      if (!seeded.ok) throw new Error(seeded.error);
 
-    const call = [], text = [], echo = [];
-    let bytes = 0;
-    for (let r = 0; r < 5; r++) await post("plugin:sql|select", { db, query, values: [] });
-    for (let r = 0; r < runs; r++) {
-      let t = performance.now();
-      const reply = await post("plugin:sql|select", { db, query, values: [] });
-      text.push(performance.now() - t);
-      const env = JSON.parse(reply);
-      call.push(performance.now() - t);
-      if (!env.ok || env.value.length !== rows) throw new Error("short answer");
-      bytes = reply.length;
-    }
-    // The bridge alone: the host's greet answers a text as long as the select's answer.
-    const name = "x".repeat(bytes - 40);
-    for (let r = 0; r < runs; r++) {
-      const t = performance.now();
-      const env = JSON.parse(await window.__plexadromeIpc.post(JSON.stringify({ cmd: "greet", args: { name } })));
-      echo.push(performance.now() - t);
-      if (!env.ok) throw new Error(env.error);
-    }
-    return { call, text, echo, bytes };
-  }, ROWS, QUERY, runs);
+      const call = [],
+        text = [],
+        echo = [];
+      let bytes = 0;
+      for (let r = 0; r < 5; r++) await post("plugin:sql|select", { db, query, values: [] });
+      for (let r = 0; r < runs; r++) {
+        let t = performance.now();
+        const reply = await post("plugin:sql|select", { db, query, values: [] });
+        text.push(performance.now() - t);
+        const env = JSON.parse(reply);
+        call.push(performance.now() - t);
+        if (!env.ok || env.value.length !== rows) throw new Error("short answer");
+        bytes = reply.length;
+      }
+      // The bridge alone: the host's greet answers a text as long as the select's answer.
+      const name = "x".repeat(bytes - 40);
+      for (let r = 0; r < runs; r++) {
+        const t = performance.now();
+        const env = JSON.parse(await window.__plexadromeIpc.post(JSON.stringify({ cmd: "greet", args: { name } })));
+        echo.push(performance.now() - t);
+        if (!env.ok) throw new Error(env.error);
+      }
+      return { call, text, echo, bytes };
+    },
+    ROWS,
+    QUERY,
+    runs,
+  );
 
   // SQLite's C API on the same file, statement prepared once, every value read.
   const file = new Database(join(app.dataDir, "plexad.db"), { readonly: true });

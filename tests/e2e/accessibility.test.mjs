@@ -417,9 +417,7 @@ test("by keyboard alone: every tool of the slide editor is reached by Tab, named
   await app.exec(() => document.activeElement?.blur());
   // Each tool in the toolbar's order, named by its title.
   const tools = await app.exec(() =>
-    [...document.querySelectorAll(".slide-editor .rc-md-navigation button")]
-      .filter((b) => b.getClientRects().length > 0)
-      .map((b) => `button ${b.title}`),
+    [...document.querySelectorAll(".slide-editor .rc-md-navigation button")].filter((b) => b.getClientRects().length > 0).map((b) => `button ${b.title}`),
   );
   assert.equal(tools.length, 17, tools.join(" | "));
   await tabTo(tools[0], { limit: 60 });

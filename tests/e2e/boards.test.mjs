@@ -29,22 +29,41 @@ const NAMES = [
 ];
 const avatar =
   "data:image/svg+xml;base64," +
-  Buffer.from(`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 80 80"><rect width="80" height="80" fill="#073b4c"/><circle cx="40" cy="40" r="28" fill="#ffd166"/></svg>`).toString("base64");
+  Buffer.from(
+    `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 80 80"><rect width="80" height="80" fill="#073b4c"/><circle cx="40" cy="40" r="28" fill="#ffd166"/></svg>`,
+  ).toString("base64");
 const players = Array.from({ length: 30 }, (_, i) => ({
   snowflake: String(8000 + i),
   name: i < NAMES.length ? NAMES[i] : `${NAMES[i % NAMES.length].split(" ")[0]} ${i}`,
   data: i % 3 === 0 ? { avatarImage: avatar } : {},
 }));
 
-const table = (extra) => ({ category: "table", direction: "descending", sortUnit: POINTS, filteredUnits: [], showAvatars: true, showSubHeaders: true, ...extra });
+const table = (extra) => ({
+  category: "table",
+  direction: "descending",
+  sortUnit: POINTS,
+  filteredUnits: [],
+  showAvatars: true,
+  showSubHeaders: true,
+  ...extra,
+});
 const boards = [table({ title: "Ünder Größe Élite", rows: 8 }), table({ title: "Grand Tournée Finals", rows: 25 }), table({ title: "Top Ten", rows: 10 })];
 const paragraphs = Array.from({ length: 60 }, (_, i) => `Paragraph ${i + 1}: doors open at seven, the finals start at nine.`).join("\n\n");
 const games = [
-  { snowflake: CY, name: "Cy", data: { theme: "cyTerminal", mechanics: { units: UNITS }, placement: { paddingFrame: { top: "2", bottom: "2", left: "2", right: "2" } }, displays: boards } },
+  {
+    snowflake: CY,
+    name: "Cy",
+    data: { theme: "cyTerminal", mechanics: { units: UNITS }, placement: { paddingFrame: { top: "2", bottom: "2", left: "2", right: "2" } }, displays: boards },
+  },
   {
     snowflake: NEO,
     name: "Neo",
-    data: { theme: "neoNavigator", mechanics: { units: UNITS }, colors: { background: "", text: "#faf0e6", primary: "#41c5ff", secondary: "#ffffff" }, displays: boards },
+    data: {
+      theme: "neoNavigator",
+      mechanics: { units: UNITS },
+      colors: { background: "", text: "#faf0e6", primary: "#41c5ff", secondary: "#ffffff" },
+      displays: boards,
+    },
   },
   {
     snowflake: SLIDES,
@@ -72,7 +91,12 @@ before(async () => {
     HUGE,
     `{"theme":"cyTerminal","mechanics":{"units":[{"id":${POINTS},"name":"points","type":"score"}]},"displays":[{"title":"Billion","rows":1000000000,"category":"table"},{"title":"Far","rows":1e308,"category":"table"}]}`,
   );
-  for (const g of [CY, NEO, HUGE]) insertScores(db, g, players.map((p, i) => [p.snowflake, POINTS, 5000 - i * 100]));
+  for (const g of [CY, NEO, HUGE])
+    insertScores(
+      db,
+      g,
+      players.map((p, i) => [p.snowflake, POINTS, 5000 - i * 100]),
+    );
   db.close();
 });
 after(async () => {
@@ -117,7 +141,11 @@ const lineInk = () =>
       return {
         text,
         font: parseFloat(style.fontSize),
-        ink: { top: origin.bottom - m.actualBoundingBoxAscent, bottom: origin.bottom + m.actualBoundingBoxDescent, left: origin.left - m.actualBoundingBoxLeft },
+        ink: {
+          top: origin.bottom - m.actualBoundingBoxAscent,
+          bottom: origin.bottom + m.actualBoundingBoxDescent,
+          left: origin.left - m.actualBoundingBoxLeft,
+        },
         clip: { top: clip.top, bottom: clip.bottom, left: clip.left },
         row: { top: row.top, bottom: row.bottom, height: row.height },
         frame: { top: frame.top, bottom: frame.bottom },
@@ -136,7 +164,10 @@ const avatarsLoaded = () =>
 function assertWhole(lines, label) {
   assert.ok(lines.length > 0, `${label}: lines measured`);
   for (const l of lines) {
-    assert.ok(l.ink.top >= l.clip.top - 0.5 && l.ink.bottom <= l.clip.bottom + 0.5, `${label}: "${l.text}" drawn whole (ink ${l.ink.top}..${l.ink.bottom}, shown ${l.clip.top}..${l.clip.bottom})`);
+    assert.ok(
+      l.ink.top >= l.clip.top - 0.5 && l.ink.bottom <= l.clip.bottom + 0.5,
+      `${label}: "${l.text}" drawn whole (ink ${l.ink.top}..${l.ink.bottom}, shown ${l.clip.top}..${l.clip.bottom})`,
+    );
     assert.ok(l.ink.left >= l.clip.left - 0.5, `${label}: "${l.text}" starts inside its box`);
     assert.ok(l.ink.top >= l.frame.top - 0.5, `${label}: "${l.text}" inside the framed box`);
   }
@@ -151,7 +182,11 @@ test("accented capitals and stacked diacritics are drawn whole in both themes; a
       const lines = await lineInk();
       assertWhole(lines, name);
       const shown = lines.map((l) => l.text);
-      for (const n of NAMES.slice(0, 7)) assert.ok(shown.some((t) => t.toUpperCase() === n.toUpperCase()), `${name}: ${n} shown`);
+      for (const n of NAMES.slice(0, 7))
+        assert.ok(
+          shown.some((t) => t.toUpperCase() === n.toUpperCase()),
+          `${name}: ${n} shown`,
+        );
       if (game === CY) assert.ok(shown.includes("LENA MÜLLER"), "CyTerminal upper-cases names");
       const long = lines.find((l) => l.text.toUpperCase().startsWith("MAXIMILIAN"));
       assert.ok(long.cut && long.ellipsis === "ellipsis", `${name}: the long name is cut with an ellipsis`);
@@ -176,14 +211,19 @@ test("25 rows at 1920x1080: the text fits each row (title and names whole, lines
       }
       await waitFor(avatarsLoaded, { message: "avatars" });
       const avatars = await app.exec(() =>
-        [...document.querySelectorAll("[data-row=player]")].map((r) => [r.querySelector("[data-avatar] img").getBoundingClientRect().height, r.getBoundingClientRect().height]),
+        [...document.querySelectorAll("[data-row=player]")].map((r) => [
+          r.querySelector("[data-avatar] img").getBoundingClientRect().height,
+          r.getBoundingClientRect().height,
+        ]),
       );
       for (const [picture, row] of avatars) assert.ok(picture >= 0.4 * row, `${name}: avatar ${picture}px in a row of ${row}px`);
       await app.screenshot(join(shots, `board-25-rows-${name}-1920x1080.png`));
     });
   }
   await onBoard(CY, 2, { width: 1920, height: 1080 }, async () => {
-    const sizes = await app.exec(() => [...document.querySelectorAll("[data-row] > div:not([aria-label])")].map((c) => parseFloat(getComputedStyle(c).fontSize)));
+    const sizes = await app.exec(() =>
+      [...document.querySelectorAll("[data-row] > div:not([aria-label])")].map((c) => parseFloat(getComputedStyle(c).fontSize)),
+    );
     assert.ok(sizes.length > 30 && sizes.every((px) => Math.abs(px - 43.2) < 0.01), `every cell at 43.2px (${[...new Set(sizes)]})`);
   });
 });

@@ -137,10 +137,13 @@ test("the live preview changes, and a capture becomes the player's avatar", asyn
       d.close();
     }
   };
-  const row = await waitFor(() => {
-    const r = readPlayer();
-    return JSON.parse(r.data).avatarImage === saved[0] && r;
-  }, { message: "the photo as the player's avatar" });
+  const row = await waitFor(
+    () => {
+      const r = readPlayer();
+      return JSON.parse(r.data).avatarImage === saved[0] && r;
+    },
+    { message: "the photo as the player's avatar" },
+  );
   assert.equal(row.snowflake, snowflake);
   assert.equal(JSON.parse(row.data).avatarImage, saved[0]);
   await app.findByText("Capturing photo for:", { tag: "p" });
@@ -148,10 +151,9 @@ test("the live preview changes, and a capture becomes the player's avatar", asyn
 
   await press("Done");
   await waitFor(async () => !(await dialogOpen()), { message: "dialog closed" });
-  await waitFor(
-    () => app.exec(() => document.querySelector('main img[alt="Cam Ada avatar"]')?.getAttribute("src")?.startsWith("data:image/jpeg")),
-    { message: "the new avatar in the player view" },
-  );
+  await waitFor(() => app.exec(() => document.querySelector('main img[alt="Cam Ada avatar"]')?.getAttribute("src")?.startsWith("data:image/jpeg")), {
+    message: "the new avatar in the player view",
+  });
   await waitFor(() => counts().open === 0 && counts().opens === counts().closes, { message: "every open closed" });
 });
 
@@ -233,7 +235,10 @@ test("a camera that starts slowly with dark first frames shows only settled fram
   await waitFor(() => app.exec(() => window.__liveFrames.length >= 9), { message: "nine frames", timeout: 30000 });
   assert.equal(await textShown("Frame error"), false);
   const reds = await redBands();
-  assert.ok(reds.every((r) => r > 200), `a dark frame was shown: ${reds}`);
+  assert.ok(
+    reds.every((r) => r > 200),
+    `a dark frame was shown: ${reds}`,
+  );
   // One stream serves the frames (opened once; again only if the page fell silent for a second
   // on a loaded machine), where opening per frame would open more often than frames are shown.
   const opened = counts().opens - before.opens;

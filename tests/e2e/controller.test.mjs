@@ -135,10 +135,7 @@ test("a player and a roster open from their lists and go back", async () => {
 
 test("an avatar uploaded from the header menu shows on the player's card", async () => {
   // A 1x1 red PNG.
-  const png = Buffer.from(
-    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==",
-    "base64",
-  );
+  const png = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==", "base64");
   const file = join(app.dataHome, "face.png");
   writeFileSync(file, png);
   await nav("Players");
@@ -306,19 +303,23 @@ function sidewaysOverflow() {
 
 /** The long card of the list: its heading is cut with the whole text as its tooltip, and it fits. */
 function longCard(name) {
-  return app.exec((full, long) => {
-    const h = [...document.querySelectorAll("main h3")].find((e) => e.getAttribute("title") === full);
-    const cardBox = h.closest("[role=button]").getBoundingClientRect();
-    const list = h.closest("[data-radix-scroll-area-viewport]").getBoundingClientRect();
-    const footer = [...h.closest("[role=button]").querySelectorAll("span")].find((s) => s.textContent.startsWith("Created"));
-    const text = [...h.closest("[role=button]").querySelectorAll("p")].find((p) => p.getAttribute("title") === long);
-    return {
-      textCut: !!text && text.scrollHeight > text.clientHeight,
-      cut: h.scrollWidth > h.clientWidth,
-      fits: cardBox.left >= list.left && cardBox.right <= list.right,
-      footerInside: footer ? footer.getBoundingClientRect().right <= cardBox.right : null,
-    };
-  }, name, LONG_TEXT);
+  return app.exec(
+    (full, long) => {
+      const h = [...document.querySelectorAll("main h3")].find((e) => e.getAttribute("title") === full);
+      const cardBox = h.closest("[role=button]").getBoundingClientRect();
+      const list = h.closest("[data-radix-scroll-area-viewport]").getBoundingClientRect();
+      const footer = [...h.closest("[role=button]").querySelectorAll("span")].find((s) => s.textContent.startsWith("Created"));
+      const text = [...h.closest("[role=button]").querySelectorAll("p")].find((p) => p.getAttribute("title") === long);
+      return {
+        textCut: !!text && text.scrollHeight > text.clientHeight,
+        cut: h.scrollWidth > h.clientWidth,
+        fits: cardBox.left >= list.left && cardBox.right <= list.right,
+        footerInside: footer ? footer.getBoundingClientRect().right <= cardBox.right : null,
+      };
+    },
+    name,
+    LONG_TEXT,
+  );
 }
 
 /**

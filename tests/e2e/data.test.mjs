@@ -26,11 +26,7 @@ const recordEvents = () =>
     await window.__dataLayer();
     window.__events = [];
     window.__plexadromeIpc.subscribe((event, payload) => window.__events.push({ event, payload: JSON.parse(payload) }));
-    const r = JSON.parse(
-      await window.__plexadromeIpc.post(
-        JSON.stringify({ cmd: "plugin:event|listen", args: { event: "score-updated", handler: 1 } }),
-      ),
-    );
+    const r = JSON.parse(await window.__plexadromeIpc.post(JSON.stringify({ cmd: "plugin:event|listen", args: { event: "score-updated", handler: 1 } })));
     if (!r.ok) throw new Error(r.error);
     return true;
   });
@@ -82,12 +78,17 @@ test("a display window of the game hears score-updated and reads the score from 
   await app.switchTo(main);
   await recordEvents();
 
-  const saved = await app.execAsync(async (game, player, unit) => {
-    const d = await window.__dataLayer();
-    const score = await d.useScoreStore.getState().createScore({ game, player, unit_id: unit, unit_type: "score", datum: 1234 });
-    const s = d.useScoreStore.getState();
-    return { score, windowId: window.__plexadromeWindowId, scores: s.scores, list: s.gameScores[game], error: s.error, loading: s.loading };
-  }, game.snowflake, player.snowflake, game.data.mechanics.units[0].id);
+  const saved = await app.execAsync(
+    async (game, player, unit) => {
+      const d = await window.__dataLayer();
+      const score = await d.useScoreStore.getState().createScore({ game, player, unit_id: unit, unit_type: "score", datum: 1234 });
+      const s = d.useScoreStore.getState();
+      return { score, windowId: window.__plexadromeWindowId, scores: s.scores, list: s.gameScores[game], error: s.error, loading: s.loading };
+    },
+    game.snowflake,
+    player.snowflake,
+    game.data.mechanics.units[0].id,
+  );
   const { score, windowId } = saved;
   assert.match(windowId, /^\d+-0(\.\d+)?$/);
   assert.equal(score.game, game.snowflake);
@@ -133,14 +134,22 @@ test("scores saved all at once each reach the store and every window as an event
   await app.exec(() => (window.__events.length = 0));
   await app.switchTo(main);
   const data = [10, 20, 30, 40];
-  const saved = await app.execAsync(async (game, player, data) => {
-    const d = await window.__dataLayer();
-    const store = d.useScoreStore.getState();
-    const scores = await Promise.all(data.map((datum, i) => store.createScore({ game, player, unit_id: 100 + i, unit_type: "score", datum })));
-    const s = d.useScoreStore.getState();
-    return { scores, all: s.scores.map((x) => x.snowflake), list: s.gameScores[game].map((x) => x.snowflake) };
-  }, game.snowflake, player.snowflake, data);
-  assert.deepEqual(saved.scores.map((s) => s.datum), data);
+  const saved = await app.execAsync(
+    async (game, player, data) => {
+      const d = await window.__dataLayer();
+      const store = d.useScoreStore.getState();
+      const scores = await Promise.all(data.map((datum, i) => store.createScore({ game, player, unit_id: 100 + i, unit_type: "score", datum })));
+      const s = d.useScoreStore.getState();
+      return { scores, all: s.scores.map((x) => x.snowflake), list: s.gameScores[game].map((x) => x.snowflake) };
+    },
+    game.snowflake,
+    player.snowflake,
+    data,
+  );
+  assert.deepEqual(
+    saved.scores.map((s) => s.datum),
+    data,
+  );
   assert.equal(new Set(saved.scores.map((s) => s.snowflake)).size, data.length);
   // No concurrent save drops another's score from the flat list.
   for (const s of saved.scores) assert.ok(saved.all.includes(s.snowflake), s.snowflake);
@@ -150,10 +159,13 @@ test("scores saved all at once each reach the store and every window as an event
   const want = saved.scores.map((s) => s.snowflake).sort();
   for (const handle of [main, display]) {
     await app.switchTo(handle);
-    const got = await waitFor(async () => {
-      const e = await events();
-      return e.length >= data.length ? e : null;
-    }, { message: "four events" });
+    const got = await waitFor(
+      async () => {
+        const e = await events();
+        return e.length >= data.length ? e : null;
+      },
+      { message: "four events" },
+    );
     assert.equal(got.length, data.length);
     assert.deepEqual(bySnowflake(got), want);
     for (const e of got) assert.equal(e.payload.gameId, game.snowflake);

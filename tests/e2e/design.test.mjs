@@ -22,10 +22,7 @@ after(async () => {
   await app?.stop();
 });
 
-const PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAFklEQVR4nGP8z8DwnwEIGBn+MzAwMAAALgYD/6n0ms8AAAAASUVORK5CYII=",
-  "base64",
-);
+const PNG = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAFklEQVR4nGP8z8DwnwEIGBn+MzAwMAAALgYD/6n0ms8AAAAASUVORK5CYII=", "base64");
 
 function db() {
   const d = new Database(join(app.dataDir, "plexad.db"));
@@ -184,10 +181,20 @@ test("styles: the theme choice, no theme, a preset colour and a typed hex value"
 });
 
 test("media: defaults, a stored 0, a logo position, uploads, a failed file save and a removal left unsaved", async () => {
-  await makeGame("Media Mania", { theme: "", mechanics: { units: [{ id: 5, name: "points", type: "score" }] }, displays: [{ title: "Top", rows: 5, category: "table", filteredUnits: [] }] });
+  await makeGame("Media Mania", {
+    theme: "",
+    mechanics: { units: [{ id: 5, name: "points", type: "score" }] },
+    displays: [{ title: "Top", rows: 5, category: "table", filteredUnits: [] }],
+  });
   await openGame("Media Mania");
   await openTab("media", "Media Mania Media");
-  for (const label of ["Background Image Opacity (100%)", "Logo Image Opacity (100%)", "Logo Image Horizontal Offset (0%)", "Logo Image Vertical Offset (0%)", "Logo Image Scale (25%)"]) {
+  for (const label of [
+    "Background Image Opacity (100%)",
+    "Logo Image Opacity (100%)",
+    "Logo Image Horizontal Offset (0%)",
+    "Logo Image Vertical Offset (0%)",
+    "Logo Image Scale (25%)",
+  ]) {
     await app.findByText(label, { tag: "label" });
   }
   assert.equal(await value('select[name="data.media.logoImagePosition"]'), "center");
@@ -255,7 +262,11 @@ test("media: defaults, a stored 0, a logo position, uploads, a failed file save 
 });
 
 test("layout: a padding stored as typed reaches the display window; one with a unit is refused", async () => {
-  await makeGame("Layout Lab", { theme: "", mechanics: { units: [{ id: 5, name: "points", type: "score" }] }, displays: [{ title: "Top", rows: 5, category: "table", filteredUnits: [] }] });
+  await makeGame("Layout Lab", {
+    theme: "",
+    mechanics: { units: [{ id: 5, name: "points", type: "score" }] },
+    displays: [{ title: "Top", rows: 5, category: "table", filteredUnits: [] }],
+  });
   await openGame("Layout Lab");
   await openTab("layout", "Layout Lab Layout & Styles");
   await app.type('input[name="data.placement.paddingFrame.top"]', "5");
@@ -281,13 +292,22 @@ test("mechanics: a lower-cased name, a unit with scores locked, and its scores c
   const big = 360000000000000000;
   await makeGame("Unit Works", {
     theme: "",
-    mechanics: { units: [{ id: big, name: "points", type: "score" }, { id: big + 4096, name: "laps", type: "score" }] },
+    mechanics: {
+      units: [
+        { id: big, name: "points", type: "score" },
+        { id: big + 4096, name: "laps", type: "score" },
+      ],
+    },
     displays: [{ title: "Top", rows: 5, category: "table", filteredUnits: [] }],
   });
   const game = gameRow("Unit Works").snowflake;
   const d = db();
   insertPlayers(d, [{ snowflake: "p-units", name: "Bo" }]);
-  insertScores(d, game, [["p-units", BigInt(big), 1], ["p-units", BigInt(big), 2], ["p-units", BigInt(big), 3]]);
+  insertScores(d, game, [
+    ["p-units", BigInt(big), 1],
+    ["p-units", BigInt(big), 2],
+    ["p-units", BigInt(big), 3],
+  ]);
   d.close();
   await openGame("Unit Works");
   await openTab("mechanics", "Unit Works Mechanics");
@@ -328,7 +348,10 @@ test("mechanics: a lower-cased name, a unit with scores locked, and its scores c
 });
 
 test("display configuration: a card's Edit, rows, units, direction, unknown keys and the slide editor", async () => {
-  const units = [{ id: 11, name: "points", type: "score" }, { id: 12, name: "coins", type: "score" }];
+  const units = [
+    { id: 11, name: "points", type: "score" },
+    { id: 12, name: "coins", type: "score" },
+  ];
   await makeGame("Config Cup", {
     theme: "",
     mechanics: { units },
@@ -359,7 +382,15 @@ test("display configuration: a card's Edit, rows, units, direction, unknown keys
   await shot("design-display-table-1024x800.png");
   await save();
   const third = dataOf("Config Cup").displays[2];
-  assert.deepEqual(third, { title: "Third", rows: 7, category: "table", filteredUnits: ["12", "11"], direction: "ascending", backgroundImage: "kept.png", future: { x: 1 } });
+  assert.deepEqual(third, {
+    title: "Third",
+    rows: 7,
+    category: "table",
+    filteredUnits: ["12", "11"],
+    direction: "ascending",
+    backgroundImage: "kept.png",
+    future: { x: 1 },
+  });
 
   await card(1);
   await heading("Config Cup » Display 2(Hello)");
@@ -379,7 +410,12 @@ test("every tab and the colour picker at 1920x1080", async () => {
   await waitFor(() => app.exec(() => innerWidth === 1920), { message: "wide window" });
   try {
     await openGame("Config Cup");
-    for (const [tab, title] of [["styles", "Layout & Styles"], ["media", "Media"], ["layout", "Layout & Styles"], ["mechanics", "Mechanics"]]) {
+    for (const [tab, title] of [
+      ["styles", "Layout & Styles"],
+      ["media", "Media"],
+      ["layout", "Layout & Styles"],
+      ["mechanics", "Mechanics"],
+    ]) {
       await openTab(tab, `Config Cup ${title}`);
       await shot(`design-${tab}-1920x1080.png`);
     }

@@ -44,7 +44,7 @@ const SLIDE = [
   "### Sign up at the front desk",
   "Bring your own controller. Prizes for the **top three**, and ~~no~~ free drinks for everyone who plays.",
   "",
-  "<script>window.__slideScript = 1</script> and <img src=x onerror=\"window.__slideImg = 1\">",
+  '<script>window.__slideScript = 1</script> and <img src=x onerror="window.__slideImg = 1">',
   "",
   "[Cheat codes](javascript:window.__slideLink=1) · [Rules online](https://example.org/rules)",
   "",
@@ -81,7 +81,14 @@ const games = [
       fonts: { header: '"Moonhouse", sans-serif', player: '"Timeburner", sans-serif', score: '"Eightgon", sans-serif', body: '"Pasti", sans-serif' },
       placement: { paddingFrame: { top: "4", bottom: "4", left: "6", right: "6" } },
       displays: [
-        table({ title: "Neon Drift · Best Laps", rows: 8, showSubHeaders: true, direction: "ascending", sortUnit: TIME, filteredUnits: [String(TIME), String(POINTS)] }),
+        table({
+          title: "Neon Drift · Best Laps",
+          rows: 8,
+          showSubHeaders: true,
+          direction: "ascending",
+          sortUnit: TIME,
+          filteredUnits: [String(TIME), String(POINTS)],
+        }),
         { title: "Tonight", category: "slide", markdown: SLIDE },
       ],
     },
@@ -92,7 +99,15 @@ const games = [
     data: {
       theme: "default",
       mechanics: { units: [UNITS[0]] },
-      colors: { background: "#0b1d3a", text: "#ffffff", primary: "#ffd166", secondary: "#f1f5f9", tableHeader: "#12325e", tableRow: "#0f2a50", tableAlt: "#143866" },
+      colors: {
+        background: "#0b1d3a",
+        text: "#ffffff",
+        primary: "#ffd166",
+        secondary: "#f1f5f9",
+        tableHeader: "#12325e",
+        tableRow: "#0f2a50",
+        tableAlt: "#143866",
+      },
       fonts: { header: '"Groutpix Flow Slab Serif", serif', player: '"Groutpix Flow Slab Serif", serif', score: '"Monument Valley 12", sans-serif' },
       placement: { paddingFrame: { top: "3", bottom: "3", left: "4", right: "4" } },
       displays: [table({ title: "Pub Quiz Night", rows: 6, showAvatars: true })],
@@ -138,9 +153,7 @@ async function displayWindow(game, index, selector) {
 
 const rowTexts = () =>
   app.exec(() =>
-    [...document.querySelectorAll("[data-row=player]")].map((r) =>
-      [...r.children].filter((c) => !c.hasAttribute("aria-label")).map((c) => c.textContent),
-    ),
+    [...document.querySelectorAll("[data-row=player]")].map((r) => [...r.children].filter((c) => !c.hasAttribute("aria-label")).map((c) => c.textContent)),
   );
 
 async function viewerAt(query) {
@@ -154,14 +167,22 @@ test("a display window shows its game's ranked table, with the deleted player an
   const rows = await rowTexts();
   assert.equal(rows.length, 10);
   const points = rows.map((r) => Number(r[1]));
-  assert.deepEqual(points, [...points].sort((a, b) => b - a), "ranked by the sort unit, best first");
+  assert.deepEqual(
+    points,
+    [...points].sort((a, b) => b - a),
+    "ranked by the sort unit, best first",
+  );
   assert.equal(new Set(rows.map((r) => r[0])).size, 10, "each player once");
   assert.equal(await app.exec(() => document.title), "Plexadrome Viewer");
   assert.equal(await app.exec(() => document.querySelector("[data-row=title]").textContent), "Galaxy Blaster");
-  assert.deepEqual(await app.exec(() => [...document.querySelector("[data-row=sub-header]").children].slice(2).map((c) => c.textContent)), ["points", "flags", "time"]);
+  assert.deepEqual(await app.exec(() => [...document.querySelector("[data-row=sub-header]").children].slice(2).map((c) => c.textContent)), [
+    "points",
+    "flags",
+    "time",
+  ]);
 });
 
-test("the viewer's address: idle without display mode, index \"abc\" is display 0, broken data shows the error screen", async () => {
+test('the viewer\'s address: idle without display mode, index "abc" is display 0, broken data shows the error screen', async () => {
   await app.switchTo(main);
   const handle = await openDisplay(app, UNTHEMED, 0);
   for (const query of ["", "?mode=other&game=1001"]) {
@@ -216,7 +237,10 @@ test("each theme: one link, its colours in the computed styles, neo-navigator's 
     return all.map((f) => [f.family.replace(/"/g, ""), f.status]);
   });
   assert.equal(faces.length, 12);
-  assert.deepEqual(faces.filter(([, status]) => status !== "loaded"), []);
+  assert.deepEqual(
+    faces.filter(([, status]) => status !== "loaded"),
+    [],
+  );
 
   await showDisplay(NEO, 0, "[data-table-container]");
   await waitForTheme(app, "/themes/neo-navigator/neo-navigator.css");
@@ -239,7 +263,10 @@ test("each theme: one link, its colours in the computed styles, neo-navigator's 
   assert.equal(neo.shape, "tl-rect br-rect tr-clip bl-clip both");
   // Ascending by time; the filtered columns keep the game's unit order (points, then time).
   const times = (await rowTexts()).map((r) => Number(r[2]));
-  assert.deepEqual(times, [...times].sort((a, b) => a - b));
+  assert.deepEqual(
+    times,
+    [...times].sort((a, b) => a - b),
+  );
 
   await showDisplay(PLAIN, 0, "[data-table-container]");
   assert.equal(await app.exec(() => document.querySelectorAll("link[data-plexadrome-theme]").length), 0, '"default" adds no link');
@@ -373,15 +400,20 @@ test("the controller: the selected game's theme, the full-screen dialog of a tab
   await app.switchTo(main);
   const themeLinks = () => app.exec(() => [...document.querySelectorAll("link[data-plexadrome-theme]")].map((l) => l.getAttribute("href")));
   const select = (game, index, modal) =>
-    app.execAsync(async (game, index, modal) => {
-      const d = await window.__dataLayer();
-      await d.useGameStore.getState().fetchGames();
-      const record = d.useGameStore.getState().games.find((g) => g.snowflake === game);
-      const x = d.useExperienceStore.getState();
-      x.setExpSelected({ game: record });
-      x.setExpSubSelected(index);
-      x.setExpModal(modal);
-    }, game, index, modal);
+    app.execAsync(
+      async (game, index, modal) => {
+        const d = await window.__dataLayer();
+        await d.useGameStore.getState().fetchGames();
+        const record = d.useGameStore.getState().games.find((g) => g.snowflake === game);
+        const x = d.useExperienceStore.getState();
+        x.setExpSelected({ game: record });
+        x.setExpSubSelected(index);
+        x.setExpModal(modal);
+      },
+      game,
+      index,
+      modal,
+    );
   await select(CY, null, "none");
   await waitFor(async () => (await themeLinks()).join() === "/themes/cy-terminal.css", { message: "controller wears the game's theme" });
   await select(NEO, 1, "displayTable");

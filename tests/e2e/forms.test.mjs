@@ -151,13 +151,17 @@ test("a game is created, renamed with its stored displays kept, and deleted by i
     ],
     launch: { autoStart: true },
   };
-  const seeded = await app.execAsync(async (id, data) => {
-    const { useGameStore } = await window.__dataLayer();
-    const store = useGameStore.getState();
-    const game = store.games.find((g) => g.id === id);
-    await store.editGame({ ...game, data });
-    return useGameStore.getState().error;
-  }, created.id, designed);
+  const seeded = await app.execAsync(
+    async (id, data) => {
+      const { useGameStore } = await window.__dataLayer();
+      const store = useGameStore.getState();
+      const game = store.games.find((g) => g.id === id);
+      await store.editGame({ ...game, data });
+      return useGameStore.getState().error;
+    },
+    created.id,
+    designed,
+  );
   assert.equal(seeded, null);
   assert.deepEqual(rows("games")[0].data, designed);
 

@@ -33,7 +33,15 @@ const table = (extra) => ({ rows: 6, category: "table", direction: "descending",
 const neonData = {
   theme: "default",
   mechanics: { units: UNITS },
-  colors: { background: "#0b1d3a", text: "#ffffff", primary: "#ffd166", secondary: "#f1f5f9", tableHeader: "#12325e", tableRow: "#0f2a50", tableAlt: "#143866" },
+  colors: {
+    background: "#0b1d3a",
+    text: "#ffffff",
+    primary: "#ffd166",
+    secondary: "#f1f5f9",
+    tableHeader: "#12325e",
+    tableRow: "#0f2a50",
+    tableAlt: "#143866",
+  },
   placement: { paddingFrame: { top: "2", bottom: "2", left: "3", right: "3" } },
   displays: [
     table({ title: "Top Scores", showSubHeaders: true }),
@@ -72,7 +80,12 @@ before(async () => {
     JSON.stringify([GRACE]),
   );
   insertGame(d, { snowflake: NEON, name: "Neon Drift", data: neonData });
-  insertGame(d, { snowflake: CUP, name: "Roster Cup", data: { theme: "default", mechanics: { units: [UNITS[0]] }, displays: [table({ title: "Cup" })] }, roster: "7001" });
+  insertGame(d, {
+    snowflake: CUP,
+    name: "Roster Cup",
+    data: { theme: "default", mechanics: { units: [UNITS[0]] }, displays: [table({ title: "Cup" })] },
+    roster: "7001",
+  });
   insertGame(d, {
     snowflake: LAB,
     name: "Display Lab",
@@ -110,7 +123,6 @@ async function recordConsole() {
   });
 }
 const logged = () => app.exec(() => window.__logged);
-
 
 async function press(text, tag = "button") {
   await app.click(await app.findByText(text, { tag }));
@@ -189,11 +201,23 @@ test("the launch strip at 1024x800: one card per display, sized from the window,
     app.exec(() => {
       const strip = document.querySelector("[data-launch-strip]").closest("[data-radix-scroll-area-viewport]");
       const form = document.querySelector("[data-score-entry]").closest("[data-radix-scroll-area-viewport]");
-      return { strip: strip.scrollLeft, stripTop: strip.scrollTop, form: form.scrollTop, page: document.scrollingElement.scrollTop, main: document.querySelector("main").scrollTop };
+      return {
+        strip: strip.scrollLeft,
+        stripTop: strip.scrollTop,
+        form: form.scrollTop,
+        page: document.scrollingElement.scrollTop,
+        main: document.querySelector("main").scrollTop,
+      };
     });
   const strip = await app.find("[data-launch-strip]");
   await app.post("/actions", {
-    actions: [{ type: "wheel", id: "wheel", actions: [{ type: "scroll", x: 0, y: 0, deltaX: 0, deltaY: 200, origin: { "element-6066-11e4-a52e-4f735466cecf": strip.element } }] }],
+    actions: [
+      {
+        type: "wheel",
+        id: "wheel",
+        actions: [{ type: "scroll", x: 0, y: 0, deltaX: 0, deltaY: 200, origin: { "element-6066-11e4-a52e-4f735466cecf": strip.element } }],
+      },
+    ],
   });
   await waitFor(async () => (await positions()).strip > 0, { message: "the strip scrolled sideways" });
   const after = await positions();
@@ -288,7 +312,10 @@ test("full screen shows the display in the controller and Escape closes it; a sl
   await app.click(`${card(0)} button[aria-label="New window"]`);
   await waitFor(async () => (await logged()).some((l) => l.startsWith("Failed to open display window:")), { message: "the refusal logged" });
   assert.equal((await app.windows()).length, count, "no second window");
-  assert.ok((await app.windowList()).some((w) => w.handle === display && w.title === title), "the open window stays");
+  assert.ok(
+    (await app.windowList()).some((w) => w.handle === display && w.title === title),
+    "the open window stays",
+  );
 });
 
 // ---- score entry ----
@@ -310,7 +337,11 @@ async function fill(unit, text) {
 async function pick(name) {
   const button = await app.findByText(name, { tag: "button" });
   // A row cut by the list's lower edge has its centre out of sight: the operator scrolls to it.
-  await app.exec((f, n) => [...document.querySelectorAll(`${f} [data-player]`)].find((b) => b.textContent.includes(n))?.scrollIntoView({ block: "nearest" }), form, name);
+  await app.exec(
+    (f, n) => [...document.querySelectorAll(`${f} [data-player]`)].find((b) => b.textContent.includes(n))?.scrollIntoView({ block: "nearest" }),
+    form,
+    name,
+  );
   await app.click(button);
   await app.find(`${form} [data-selected-player]`);
 }
@@ -357,10 +388,13 @@ test("score entry: messages for a missing value or player, two units saved as tw
 
   await app.switchTo(display);
   await waitFor(async () => (await app.exec(() => window.__events.length)) === 2, { message: "two score-updated events" });
-  assert.deepEqual((await app.exec(() => window.__events)).map((e) => [e.gameId, e.score.datum]).sort(), [
-    [NEON, 120],
-    [NEON, 90],
-  ].sort());
+  assert.deepEqual(
+    (await app.exec(() => window.__events)).map((e) => [e.gameId, e.score.datum]).sort(),
+    [
+      [NEON, 120],
+      [NEON, 90],
+    ].sort(),
+  );
   await app.switchTo(main);
 });
 
@@ -489,19 +523,23 @@ test("screenshots of the game view with two tables and a slide, and of score ent
   await fill(TIME, "1:23");
   await app.click(unitField(FLAGS));
   const entry = () =>
-    app.exec((f, units) => {
-      const field = (unit) => document.querySelector(`${f} input[name="unit_${unit}"]`);
-      const inSight = (el) => {
-        const r = el.getBoundingClientRect();
-        return r.width > 0 && r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
-      };
-      const controls = [...units.map(field), document.querySelector(`${f} [data-selected-player]`), document.querySelector(`${f} [data-add-score]`)];
-      return {
-        player: document.querySelector(`${f} [data-selected-player]`)?.textContent,
-        values: [field(units[0]).value, field(units[1]).checked, field(units[2]).value],
-        outOfSight: controls.filter((el) => !el || !inSight(el)).map((el) => el?.outerHTML.slice(0, 80) ?? "missing"),
-      };
-    }, form, [POINTS, FLAGS, TIME]);
+    app.exec(
+      (f, units) => {
+        const field = (unit) => document.querySelector(`${f} input[name="unit_${unit}"]`);
+        const inSight = (el) => {
+          const r = el.getBoundingClientRect();
+          return r.width > 0 && r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+        };
+        const controls = [...units.map(field), document.querySelector(`${f} [data-selected-player]`), document.querySelector(`${f} [data-add-score]`)];
+        return {
+          player: document.querySelector(`${f} [data-selected-player]`)?.textContent,
+          values: [field(units[0]).value, field(units[1]).checked, field(units[2]).value],
+          outOfSight: controls.filter((el) => !el || !inSight(el)).map((el) => el?.outerHTML.slice(0, 80) ?? "missing"),
+        };
+      },
+      form,
+      [POINTS, FLAGS, TIME],
+    );
   for (const [width, height] of sizes.reverse()) {
     await setWindowSize(width, height);
     await still(width, height);

@@ -219,11 +219,7 @@ class App {
   }
   /** Calls a host command from the current page: {ok, value} or {ok: false, error}. */
   invoke(cmd, args = {}) {
-    return this.execAsync(
-      (c, a) => window.__plexadromeIpc.post(JSON.stringify({ cmd: c, args: a })).then((t) => JSON.parse(t)),
-      cmd,
-      args,
-    );
+    return this.execAsync((c, a) => window.__plexadromeIpc.post(JSON.stringify({ cmd: c, args: a })).then((t) => JSON.parse(t)), cmd, args);
   }
   /**
    * Bundles a front-end source module (a path under the repository) and loads it into the
@@ -336,7 +332,9 @@ class App {
   /** PID of the running host (a child of the launcher script), or null. */
   hostPid() {
     try {
-      const out = execFileSync("pgrep", ["-f", "-x", `${hostBinary}`], { encoding: "utf8" }).trim().split("\n");
+      const out = execFileSync("pgrep", ["-f", "-x", `${hostBinary}`], { encoding: "utf8" })
+        .trim()
+        .split("\n");
       const mine = out.filter((pid) => {
         try {
           return readFileSync(`/proc/${pid}/environ`, "utf8").includes(`XDG_DATA_HOME=${this.dataHome}`);
@@ -354,9 +352,7 @@ class App {
     return existsSync(this.exitFile) ? Number(readFileSync(this.exitFile, "utf8").trim()) : null;
   }
   waitForExit(timeout = 15000) {
-    return waitFor(() => (this.exitStatus() !== null ? { status: this.exitStatus() } : null), { timeout, message: "host exit" }).then(
-      (r) => r.status,
-    );
+    return waitFor(() => (this.exitStatus() !== null ? { status: this.exitStatus() } : null), { timeout, message: "host exit" }).then((r) => r.status);
   }
 
   async stop({ keepData = false } = {}) {

@@ -37,8 +37,7 @@ test("greet round trip and the argument texts", async () => {
 
 test("the page-side call function resolves with the value and rejects with the text itself", async () => {
   const r = await app.execAsync(async () => {
-    const post = (cmd, args) =>
-      window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
+    const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
     const unknown = await post("Greet", {});
     const acl = await post("plugin:tray|new", {});
     const malformed = await window.__plexadromeIpc.post("{not json").then((t) => JSON.parse(t));

@@ -71,7 +71,10 @@ test("messages of 100,000 and 400,000 keys are answered, and so is every other c
     return { big: await big, small: small.map((a) => a.value) };
   });
   assert.deepEqual(r.big, { ok: true, value: "Hello, big! Welcome to Plexadrome!" });
-  assert.deepEqual(r.small, Array.from({ length: 20 }, (_, i) => `Hello, s${i}! Welcome to Plexadrome!`));
+  assert.deepEqual(
+    r.small,
+    Array.from({ length: 20 }, (_, i) => `Hello, s${i}! Welcome to Plexadrome!`),
+  );
 });
 
 test("special files and links in the images folder are read failures, and the other commands go on", async () => {

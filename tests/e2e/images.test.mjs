@@ -50,13 +50,17 @@ test("a picture uploaded from the page is a file in the images folder and reads 
 
 test("a 5 MB picture round-trips", async () => {
   const size = 5 * 1024 * 1024;
-  const r = await app.execAsync(async (src, n) => {
-    const bytes = eval(src)(n, 99);
-    const M = window.__plexadromeImages;
-    const name = await M.uploadImageFile(new File([bytes], "big.jpg", { type: "image/jpeg" }), "player_", "7", "alert", "header");
-    const url = await M.getImageSrc(name, "playerCard");
-    return { name, same: url === "data:image/jpeg;base64," + M.bytesToBase64(bytes), length: url.length };
-  }, patternSource, size);
+  const r = await app.execAsync(
+    async (src, n) => {
+      const bytes = eval(src)(n, 99);
+      const M = window.__plexadromeImages;
+      const name = await M.uploadImageFile(new File([bytes], "big.jpg", { type: "image/jpeg" }), "player_", "7", "alert", "header");
+      const url = await M.getImageSrc(name, "playerCard");
+      return { name, same: url === "data:image/jpeg;base64," + M.bytesToBase64(bytes), length: url.length };
+    },
+    patternSource,
+    size,
+  );
 
   assert.match(r.name, /^player_7_\d+\.jpg$/);
   assert.equal(r.same, true);
@@ -67,12 +71,22 @@ test("a 5 MB picture round-trips", async () => {
 test("a missing file gives each reader its fallback", async () => {
   const r = await app.execAsync(async () => {
     const M = window.__plexadromeImages;
-    const readers = ["displayConfigPreview", "mediaPreview", "playerCard", "playerView", "scoreEntry",
-      "tableAvatar", "backgroundImage", "logoImage", "titleImage"];
+    const readers = [
+      "displayConfigPreview",
+      "mediaPreview",
+      "playerCard",
+      "playerView",
+      "scoreEntry",
+      "tableAvatar",
+      "backgroundImage",
+      "logoImage",
+      "titleImage",
+    ];
     const out = {};
     for (const reader of readers) out[reader] = await M.getImageSrc("gone.png", reader);
     let failure;
-    await window.__plexadromeIpc.post(JSON.stringify({ cmd: "get_background_image_data", args: { fileName: "gone.png" } }))
+    await window.__plexadromeIpc
+      .post(JSON.stringify({ cmd: "get_background_image_data", args: { fileName: "gone.png" } }))
       .then((t) => (failure = JSON.parse(t)));
     return { out, failure };
   });
@@ -105,7 +119,12 @@ test("removing a picture deletes its file; a second removal counts as done", asy
 });
 
 test("names that are not bare file names are refused and touch nothing", async () => {
-  for (const [fileName, shown] of [["../escape.png", '"../escape.png"'], ["a/b.png", '"a/b.png"'], ["..", '".."'], ["", '""']]) {
+  for (const [fileName, shown] of [
+    ["../escape.png", '"../escape.png"'],
+    ["a/b.png", '"a/b.png"'],
+    ["..", '".."'],
+    ["", '""'],
+  ]) {
     for (const cmd of ["save_background_image", "delete_background_image", "get_background_image_path", "get_background_image_data"]) {
       const r = await app.invoke(cmd, { fileName, imageData: "Zm9v" });
       assert.deepEqual(r, { ok: false, error: `Invalid image file name: ${shown}` }, `${cmd} ${fileName}`);

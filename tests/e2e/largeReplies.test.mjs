@@ -75,7 +75,10 @@ test("large values, objects and failures keep their texts through the page's cal
   await app.loadSource("web/shell/ipc.ts", "pageIpc");
   const viaInvoke = await app.execAsync(async (name) => {
     const value = await window.pageIpc.invoke("greet", { name });
-    const error = await window.pageIpc.invoke(`x${name}`).then(() => "resolved", (e) => e);
+    const error = await window.pageIpc.invoke(`x${name}`).then(
+      () => "resolved",
+      (e) => e,
+    );
     return { value, error };
   }, name);
   assert.equal(viaInvoke.value, `Hello, ${name}! Welcome to Plexadrome!`);

@@ -14,7 +14,9 @@ import { sleep, waitFor } from "./harness.mjs";
  */
 export async function scanThroughX(app, { code, windowTitle = "Plexadrome", disarmed, rearm, tries = 6 }) {
   // The reader types into the window with the keyboard focus.
-  const [target] = execFileSync("xdotool", ["search", "--onlyvisible", "--name", `^${windowTitle}$`], { encoding: "utf8" }).trim().split("\n");
+  const [target] = execFileSync("xdotool", ["search", "--onlyvisible", "--name", `^${windowTitle}$`], { encoding: "utf8" })
+    .trim()
+    .split("\n");
   execFileSync("xdotool", ["windowfocus", target]);
   await app.exec(() => {
     window.__scanKeys = [];

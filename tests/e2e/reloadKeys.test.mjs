@@ -20,8 +20,14 @@ before(async () => {
   controller = await app.currentWindow();
   db = await openDatabase(app);
   insertGame(db, { snowflake: GAME, name: "Pinball", data: { mechanics: { units: UNITS }, displays: [display("Pinball Wizards")] } });
-  insertPlayers(db, [{ snowflake: "8001", name: "Ada" }, { snowflake: "8002", name: "Grace" }]);
-  insertScores(db, GAME, [["8001", UNITS[0].id, 42000], ["8002", UNITS[0].id, 38500]]);
+  insertPlayers(db, [
+    { snowflake: "8001", name: "Ada" },
+    { snowflake: "8002", name: "Grace" },
+  ]);
+  insertScores(db, GAME, [
+    ["8001", UNITS[0].id, 42000],
+    ["8002", UNITS[0].id, 38500],
+  ]);
 });
 after(async () => {
   db?.close();
@@ -45,10 +51,9 @@ async function reloadsWith(windowTitle, key) {
   await app.exec(() => void (window.__marked = true));
   const before = await pageState();
   press(windowTitle, key);
-  await waitFor(
-    () => app.exec(() => document.readyState === "complete" && !!window.__plexadromeIpc && window.__marked !== true).catch(() => false),
-    { message: `a reload by ${key}` },
-  );
+  await waitFor(() => app.exec(() => document.readyState === "complete" && !!window.__plexadromeIpc && window.__marked !== true).catch(() => false), {
+    message: `a reload by ${key}`,
+  });
   const after = await pageState();
   assert.equal(after.url, before.url, "the same page");
   assert.equal(after.label, before.label, "the same window label");

@@ -77,7 +77,11 @@ test("Create Game and Create Player are sent by Enter in their last field, not i
   const db = await openDatabase(app);
   const [game] = db.prepare("select snowflake, data from games").all();
   const table = (title, extra) => ({ title, rows: 5, category: "table", direction: "descending", sortUnit: POINTS, filteredUnits: [], ...extra });
-  const data = { ...JSON.parse(game.data), mechanics: { units: UNITS }, displays: [table("Top Scores"), table("Fastest", { direction: "ascending", sortUnit: TIME })] };
+  const data = {
+    ...JSON.parse(game.data),
+    mechanics: { units: UNITS },
+    displays: [table("Top Scores"), table("Fastest", { direction: "ascending", sortUnit: TIME })],
+  };
   db.prepare("update games set data = ?").run(JSON.stringify(data));
   for (const [name, badge] of Object.entries(BADGES)) {
     db.prepare("update players set data = json_set(data, '$.alternateIds', json(?)) where name = ?").run(JSON.stringify({ badge }), name);
@@ -182,7 +186,9 @@ test("each refused value gets its message in words, naming the unit, and nothing
     const other = unit === POINTS ? TIME : POINTS;
     await typeInto(other, other === TIME ? "1:00" : "5");
     await typeInto(unit, text, Keys.Enter);
-    await waitFor(async () => (await alertText()) === message, { message: `"${message}" for ${JSON.stringify(text)}, not "${await alertText()}" with ${await app.property(`${form} input[name="unit_${unit}"]`, "value")}` });
+    await waitFor(async () => (await alertText()) === message, {
+      message: `"${message}" for ${JSON.stringify(text)}, not "${await alertText()}" with ${await app.property(`${form} input[name="unit_${unit}"]`, "value")}`,
+    });
     assert.deepEqual(query("select * from scores order by id"), before, `${JSON.stringify(text)} writes nothing`);
     assert.equal(await focused(), `unit_${unit}`, "the focus stays for the correction");
   }
@@ -207,7 +213,12 @@ test("at 1024x800 with two displays the + is in view; the first Delete shows not
       const viewport = document.querySelector("[data-launch-strip]").closest("[data-radix-scroll-area-viewport]");
       const box = viewport.getBoundingClientRect();
       const last = document.querySelector('[data-display-index="1"]').getBoundingClientRect();
-      return { inside: button.left >= box.left && button.right <= box.right, scroll: viewport.scrollLeft, max: viewport.scrollWidth - viewport.clientWidth, afterLast: button.left >= last.right };
+      return {
+        inside: button.left >= box.left && button.right <= box.right,
+        scroll: viewport.scrollLeft,
+        max: viewport.scrollWidth - viewport.clientWidth,
+        afterLast: button.left >= last.right,
+      };
     });
   const start = await plus();
   assert.equal(start.scroll, 0);

@@ -24,9 +24,7 @@ before(async () => {
   await waitFor(() => app.invoke("plugin:sql|load", { db: "sqlite:plexad.db" }).then((r) => r.ok), { message: "load" });
   file = new Database(join(app.dataDir, "plexad.db"), { timeout: 5000 });
   // A history the display reads once in full when it opens.
-  const insert = file.prepare(
-    "insert into scores (snowflake, player, game, unit_id, unit_type, datum, created_at) values (?, ?, ?, ?, 'score', ?, ?)",
-  );
+  const insert = file.prepare("insert into scores (snowflake, player, game, unit_id, unit_type, datum, created_at) values (?, ?, ?, ?, 'score', ?, ?)");
   file.transaction(() => {
     for (let i = 0; i < 3000; i++) {
       const at = new Date(Date.UTC(2025, 0, 1) + Math.floor(i / 3) * 1000).toISOString().slice(0, 19).replace("T", " ");
@@ -63,8 +61,7 @@ async function armDisplay() {
 }
 const fetches = () => app.exec(() => window.__fetches.map((f) => ({ why: f.why, n: f.list?.length, error: f.error })));
 const lastList = () => app.exec(() => window.__fetches.at(-1).list);
-const waitForFetches = (n, message) =>
-  waitFor(async () => ((await app.exec(() => window.__fetches.length)) >= n ? true : null), { message, timeout: 20000 });
+const waitForFetches = (n, message) => waitFor(async () => ((await app.exec(() => window.__fetches.length)) >= n ? true : null), { message, timeout: 20000 });
 
 async function inController(fn, ...args) {
   await app.switchTo(main);
@@ -75,11 +72,15 @@ async function inController(fn, ...args) {
   }
 }
 const save = (data) =>
-  inController(async (game, data) => {
-    const d = await window.__dataLayer();
-    const store = d.useScoreStore.getState();
-    return Promise.all(data.map(([unit, datum]) => store.createScore({ game, player: "p1", unit_id: unit, unit_type: "score", datum })));
-  }, GAME, data);
+  inController(
+    async (game, data) => {
+      const d = await window.__dataLayer();
+      const store = d.useScoreStore.getState();
+      return Promise.all(data.map(([unit, datum]) => store.createScore({ game, player: "p1", unit_id: unit, unit_type: "score", datum })));
+    },
+    GAME,
+    data,
+  );
 
 test("a display window opened on the game holds the file's list", async () => {
   const r = await app.invoke("create_display_window", { game: GAME, displayIndex: 0, width: 1024, height: 800 });
@@ -105,20 +106,33 @@ test("after each score saved in the controller the display's list is the file's"
 
 test("scores saved all at once (one per unit) each bring a reload, and the last leaves the file's list", async () => {
   const count = (await fetches()).length;
-  const saved = await save([[UNITS[0], 1], [UNITS[1], 2], [UNITS[0], 3], [UNITS[1], 4]]);
+  const saved = await save([
+    [UNITS[0], 1],
+    [UNITS[1], 2],
+    [UNITS[0], 3],
+    [UNITS[1], 4],
+  ]);
   await waitForFetches(count + saved.length, "a reload per event");
   const list = await lastList();
   assert.deepEqual(list, fileList());
-  for (const s of saved) assert.ok(list.some((row) => row.snowflake === s.snowflake), s.snowflake);
+  for (const s of saved)
+    assert.ok(
+      list.some((row) => row.snowflake === s.snowflake),
+      s.snowflake,
+    );
 });
 
 test("a delete by unit in the controller reaches the display on its next timer reload", async () => {
-  const deleted = await inController(async (game, unit) => {
-    const d = await window.__dataLayer();
-    await d.useScoreStore.getState().deleteScoresByUnitId(unit, game);
-    const s = d.useScoreStore.getState();
-    return { error: s.error, left: s.gameScores[game].length };
-  }, GAME, UNITS[1]);
+  const deleted = await inController(
+    async (game, unit) => {
+      const d = await window.__dataLayer();
+      await d.useScoreStore.getState().deleteScoresByUnitId(unit, game);
+      const s = d.useScoreStore.getState();
+      return { error: s.error, left: s.gameScores[game].length };
+    },
+    GAME,
+    UNITS[1],
+  );
   assert.equal(deleted.error, null);
   assert.equal(deleted.left, fileList().length);
   await app.execAsync(() => window.__fetch("timer"));
@@ -142,15 +156,18 @@ test("another program's writes to the file are picked up by the next reload", as
 test("the file keeps its one migration row; the change counts and the read-back index stand beside it", () => {
   assert.equal(file.prepare("select count(*) from _schema_migrations").pluck().get(), 1);
   const objects = file.prepare("select type, name from sqlite_master where name like '\\_score%' escape '\\' order by name").all();
-  assert.deepEqual(objects.map((o) => `${o.type} ${o.name}`), [
-    "table _score_changes",
-    "trigger _score_changes_delete",
-    "trigger _score_changes_displace_by_insert",
-    "trigger _score_changes_displace_by_update",
-    "trigger _score_changes_insert",
-    "trigger _score_changes_update",
-    "index _scores_by_snowflake",
-  ]);
+  assert.deepEqual(
+    objects.map((o) => `${o.type} ${o.name}`),
+    [
+      "table _score_changes",
+      "trigger _score_changes_delete",
+      "trigger _score_changes_displace_by_insert",
+      "trigger _score_changes_displace_by_update",
+      "trigger _score_changes_insert",
+      "trigger _score_changes_update",
+      "index _scores_by_snowflake",
+    ],
+  );
   const counts = file.prepare("select inserted, deleted, updated from _score_changes where game = ?").get(GAME);
   // Inserts before the triggers are not counted; the delete by unit took 1500 of them, the two
   // saved scores of that unit, and the other program deleted its own row.
@@ -162,13 +179,19 @@ test("change counts dropped by another program: each save is saved once and answ
   const triggers = file.prepare("select name from sqlite_master where type = 'trigger' and name like '\\_score%' escape '\\'").pluck().all();
   const dropTriggers = triggers.map((t) => `drop trigger "${t}";`).join(" ");
   // With its triggers kept, the table's absence refuses every insert of scores.
-  for (const [what, drop] of [["the table", `drop table "_score_changes"`], ["the table and its triggers", `${dropTriggers} drop table "_score_changes"`]]) {
+  for (const [what, drop] of [
+    ["the table", `drop table "_score_changes"`],
+    ["the table and its triggers", `${dropTriggers} drop table "_score_changes"`],
+  ]) {
     file.exec(drop);
     const rows = fileList().length;
     const count = (await fetches()).length;
     const [saved] = await save([[UNITS[0], 777]]);
     assert.equal(fileList().length, rows + 1, `${what}: saved once`);
-    assert.ok(fileList().some((s) => s.snowflake === saved.snowflake), what);
+    assert.ok(
+      fileList().some((s) => s.snowflake === saved.snowflake),
+      what,
+    );
     await waitForFetches(count + 1, `the display's fetch after the save without ${what}`);
     const got = (await fetches()).at(-1);
     assert.equal(got.error, null, what);

@@ -11,8 +11,7 @@ import { answerText, sqlContract } from "../web/support/sqlContract.mjs";
 
 const DB = "sqlite:plexad.db";
 // SHA-384 of the 1311-byte migration text (CR LF line ends).
-const MIGRATION_SHA384 =
-  "331836e0eeaa89262f91373bb227333b4fc387be632903d812024079dfbdd58c4b729882f4ec86effa783bd0a86d7f9a";
+const MIGRATION_SHA384 = "331836e0eeaa89262f91373bb227333b4fc387be632903d812024079dfbdd58c4b729882f4ec86effa783bd0a86d7f9a";
 
 let app;
 let dataHome;
@@ -43,21 +42,14 @@ test("the controller page's load makes plexad.db in the per-user folder, migrate
   assert.deepEqual(await app.invoke("plugin:sql|load", { db: DB }), { ok: true, value: DB });
 
   readOnly((file) => {
-    const tables = file
-      .prepare("select name from sqlite_master where type = 'table' order by name")
-      .pluck()
-      .all();
+    const tables = file.prepare("select name from sqlite_master where type = 'table' order by name").pluck().all();
     assert.deepEqual(tables, ["_schema_migrations", "games", "players", "rosters", "scores", "sqlite_sequence"]);
     const columns = (t) => file.prepare(`select name from pragma_table_info('${t}') order by cid`).pluck().all();
     const stamps = ["created_at", "updated_at"];
     assert.deepEqual(columns("games"), ["id", "snowflake", "name", "description", "data", "roster", ...stamps]);
     assert.deepEqual(columns("players"), ["id", "snowflake", "name", "data", ...stamps]);
-    assert.deepEqual(columns("rosters"), [
-      "id", "snowflake", "name", "description", "allow", "deny", "opt_in", "opt_out", ...stamps,
-    ]);
-    assert.deepEqual(columns("scores"), [
-      "id", "snowflake", "player", "game", "unit_id", "unit_type", "datum", ...stamps,
-    ]);
+    assert.deepEqual(columns("rosters"), ["id", "snowflake", "name", "description", "allow", "deny", "opt_in", "opt_out", ...stamps]);
+    assert.deepEqual(columns("scores"), ["id", "snowflake", "player", "game", "unit_id", "unit_type", "datum", ...stamps]);
     assert.equal(file.pragma("journal_mode", { simple: true }), "wal");
     assert.equal(file.pragma("encoding", { simple: true }), "UTF-8");
 
@@ -89,10 +81,14 @@ test("values are bound and rows answered by the plugin's rules", async () => {
   ];
   for (const [label, column, value, back, kind] of cases) {
     const row = { snowflake: "bind", player: "p", game: "bind-game", unit_id: 1, unit_type: "score", datum: 0, [column]: value };
-    const ins = await execute(
-      "insert into scores (snowflake, player, game, unit_id, unit_type, datum) values (?, ?, ?, ?, ?, ?)",
-      [row.snowflake, row.player, row.game, row.unit_id, row.unit_type, row.datum],
-    );
+    const ins = await execute("insert into scores (snowflake, player, game, unit_id, unit_type, datum) values (?, ?, ?, ?, ?, ?)", [
+      row.snowflake,
+      row.player,
+      row.game,
+      row.unit_id,
+      row.unit_type,
+      row.datum,
+    ]);
     assert.equal(ins.ok, true, label);
     const [affected, id] = ins.value;
     assert.equal(affected, 1, label);
@@ -191,24 +187,28 @@ test("a second start on the same data keeps the rows and the one bookkeeping row
 test("a host killed while the page writes keeps every acknowledged row and a sound file", async () => {
   const tag = `kill-${Date.now()}`;
   // Four writers in the page; each records an insert only once the plugin has answered it.
-  await app.exec((db, tag) => {
-    window.__acked = [];
-    const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
-    const writer = async (w) => {
-      for (let i = 0; ; i++) {
-        const name = `${tag}-${w}-${i}`;
-        const r = await post("plugin:sql|execute", {
-          db,
-          query: "insert into scores (snowflake, player, game, unit_id, unit_type, datum) values (?, ?, ?, ?, ?, ?)",
-          values: [name, "p", tag, 1, "score", i],
-        });
-        if (!r.ok) throw new Error(r.error);
-        window.__acked.push(name);
-      }
-    };
-    for (let w = 0; w < 4; w++) writer(w);
-    return true;
-  }, DB, tag);
+  await app.exec(
+    (db, tag) => {
+      window.__acked = [];
+      const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
+      const writer = async (w) => {
+        for (let i = 0; ; i++) {
+          const name = `${tag}-${w}-${i}`;
+          const r = await post("plugin:sql|execute", {
+            db,
+            query: "insert into scores (snowflake, player, game, unit_id, unit_type, datum) values (?, ?, ?, ?, ?, ?)",
+            values: [name, "p", tag, 1, "score", i],
+          });
+          if (!r.ok) throw new Error(r.error);
+          window.__acked.push(name);
+        }
+      };
+      for (let w = 0; w < 4; w++) writer(w);
+      return true;
+    },
+    DB,
+    tag,
+  );
   await waitFor(async () => (await app.exec(() => window.__acked.length)) >= 200, { timeout: 30000, message: "200 acknowledged inserts" });
   const acked = await app.exec(() => window.__acked.slice());
   const pid = app.hostPid();
@@ -268,12 +268,18 @@ test("two windows inserting at once lose no row", async () => {
   await launch("main");
 
   const results = {};
-  for (const [who, handle] of [["main", main], ["display", display]]) {
+  for (const [who, handle] of [
+    ["main", main],
+    ["display", display],
+  ]) {
     await app.switchTo(handle);
-    results[who] = await waitFor(async () => {
-      const r = await app.exec(() => window.__run);
-      return r.done ? r : null;
-    }, { timeout: 60000, message: `${who} inserts` });
+    results[who] = await waitFor(
+      async () => {
+        const r = await app.exec(() => window.__run);
+        return r.done ? r : null;
+      },
+      { timeout: 60000, message: `${who} inserts` },
+    );
     assert.deepEqual(results[who].errors, [], who);
     assert.equal(results[who].ids.length, N, who);
   }

@@ -62,11 +62,7 @@ export function isSelectStatement(query: string): boolean {
   return /^\s*select\b/i.test(query);
 }
 
-export async function sqlProxyCallback(
-  query: string,
-  params: unknown[],
-  method: ProxyMethod,
-): Promise<{ rows: any }> {
+export async function sqlProxyCallback(query: string, params: unknown[], method: ProxyMethod): Promise<{ rows: any }> {
   const db = loaded && handle ? handle : await loadDatabase();
   try {
     // A statement with a returning clause comes as "all" and must go through select to get rows.

@@ -39,9 +39,7 @@ export const fontFolders: FontFolder[] = [
     folder: "groutpix-flow-slab-serif-font",
     licence: "Apache License 2.0",
     homepage: "https://fonts.google.com/specimen/Roboto+Slab",
-    files: [
-      { file: "GroutpixFlowSlabSerif-rvdap.ttf", debianPackage: "fonts-roboto-slab", source: `${F}/opentype/roboto/slab/RobotoSlab-Regular.otf` },
-    ],
+    files: [{ file: "GroutpixFlowSlabSerif-rvdap.ttf", debianPackage: "fonts-roboto-slab", source: `${F}/opentype/roboto/slab/RobotoSlab-Regular.otf` }],
   },
   {
     folder: "hacked-font",
@@ -53,17 +51,13 @@ export const fontFolders: FontFolder[] = [
     folder: "martius-font",
     licence: "SIL Open Font License 1.1",
     homepage: "https://www.glukfonts.pl/font.php?font=Okolaks",
-    files: [
-      { file: "Martius-LV9L4.ttf", debianPackage: "fonts-okolaks", source: `${F}/truetype/okolaks/okolaksRegular.ttf` },
-    ],
+    files: [{ file: "Martius-LV9L4.ttf", debianPackage: "fonts-okolaks", source: `${F}/truetype/okolaks/okolaksRegular.ttf` }],
   },
   {
     folder: "monument-valley-12-font",
     licence: "SIL Open Font License 1.1",
     homepage: "https://nationalparktypeface.com/",
-    files: [
-      { file: "MonumentValley12-X55o.otf", debianPackage: "fonts-national-park", source: `${F}/opentype/national-park/NationalPark-Regular.otf` },
-    ],
+    files: [{ file: "MonumentValley12-X55o.otf", debianPackage: "fonts-national-park", source: `${F}/opentype/national-park/NationalPark-Regular.otf` }],
   },
   {
     folder: "moonhouse-font",
@@ -75,9 +69,7 @@ export const fontFolders: FontFolder[] = [
     folder: "orbitronio-font",
     licence: "SIL Open Font License 1.1",
     homepage: "https://github.com/froyotam/ferrite-core",
-    files: [
-      { file: "Orbitronio-OV4P.ttf", debianPackage: "fonts-ferrite-core", source: `${F}/opentype/ferrite-core/FerriteCoreDX-Regular.otf` },
-    ],
+    files: [{ file: "Orbitronio-OV4P.ttf", debianPackage: "fonts-ferrite-core", source: `${F}/opentype/ferrite-core/FerriteCoreDX-Regular.otf` }],
   },
   {
     folder: "pasti-font",
@@ -97,9 +89,7 @@ export const fontFolders: FontFolder[] = [
     folder: "timeburner-font",
     licence: "SIL Open Font License 1.1",
     homepage: "https://blogfonts.com/eurofurence.font",
-    files: [
-      { file: "Timeburner-xJB8.ttf", debianPackage: "fonts-eurofurence", source: `${F}/truetype/eurofurence/eurof55.ttf` },
-    ],
+    files: [{ file: "Timeburner-xJB8.ttf", debianPackage: "fonts-eurofurence", source: `${F}/truetype/eurofurence/eurof55.ttf` }],
   },
   {
     folder: "warriot-circle-font",

@@ -34,20 +34,12 @@ export function imageExtension(pickedName: string): string {
 }
 
 /** prefix + owner (or "unknown") + "_" + milliseconds + "." + extension of the picked name. */
-export function imageFileName(
-  prefix: ImagePrefix,
-  owner: string | null | undefined,
-  pickedName: string,
-  now: number = Date.now(),
-): string {
+export function imageFileName(prefix: ImagePrefix, owner: string | null | undefined, pickedName: string, now: number = Date.now()): string {
   return `${prefix}${owner ? owner : "unknown"}_${now}.${imageExtension(pickedName)}`;
 }
 
 /** A camera photo: "player_" + the snowflake (the row id without one) + "_camera_" + ms + ".jpg". */
-export function cameraImageFileName(
-  player: { snowflake?: string | null; id: number },
-  now: number = Date.now(),
-): string {
+export function cameraImageFileName(player: { snowflake?: string | null; id: number }, now: number = Date.now()): string {
   return `player_${player.snowflake ? player.snowflake : player.id}_camera_${now}.jpg`;
 }
 
@@ -167,11 +159,7 @@ export async function uploadImageFile(
  * Deletes the picture's file (a data URL has none) and answers the field's new value, "".
  * The Media tab passes the field's name; with no value there it answers undefined: nothing changes.
  */
-export async function removeImageFile(
-  value: string | null | undefined,
-  place: "media" | "displayConfig",
-  fieldName = "",
-): Promise<string | undefined> {
+export async function removeImageFile(value: string | null | undefined, place: "media" | "displayConfig", fieldName = ""): Promise<string | undefined> {
   if (!value && place === "media") {
     console.warn(`FormGameMedia: No currentImage for ${fieldName} found`);
     return undefined;
@@ -196,15 +184,7 @@ export async function removeImageFile(
  * - every other reader: "" (the caller shows its generated avatar, circle or nothing).
  */
 export type ImageReader =
-  | "displayConfigPreview"
-  | "mediaPreview"
-  | "playerCard"
-  | "playerView"
-  | "scoreEntry"
-  | "tableAvatar"
-  | "backgroundImage"
-  | "logoImage"
-  | "titleImage";
+  "displayConfigPreview" | "mediaPreview" | "playerCard" | "playerView" | "scoreEntry" | "tableAvatar" | "backgroundImage" | "logoImage" | "titleImage";
 
 function readFailed(value: string, reader: ImageReader, failure: unknown): string {
   switch (reader) {

@@ -105,6 +105,5 @@ export async function listen<T>(event: string, fn: (e: AppEvent<T>) => void): Pr
 export const currentWindow = {
   label: () => getCurrentWindowLabel(),
   isFullscreen: () => invoke<boolean>("plugin:window|is_fullscreen", { label: getCurrentWindowLabel() }),
-  setFullscreen: (value: boolean) =>
-    invoke<null>("plugin:window|set_fullscreen", { label: getCurrentWindowLabel(), value }),
+  setFullscreen: (value: boolean) => invoke<null>("plugin:window|set_fullscreen", { label: getCurrentWindowLabel(), value }),
 };

@@ -52,9 +52,7 @@ export function FormInput({
       <div className="flex w-full items-center gap-2">
         {preview}
         <div className="relative flex-1">
-          {injectable && (
-            <span aria-hidden="true" className="pointer-events-none absolute -inset-1 animate-pulse rounded-lg bg-green-400/30 blur-sm" />
-          )}
+          {injectable && <span aria-hidden="true" className="pointer-events-none absolute -inset-1 animate-pulse rounded-lg bg-green-400/30 blur-sm" />}
           <input
             id={id}
             name={name}

@@ -86,11 +86,7 @@ export function FormSelect({
           </Select.ScrollUpButton>
           <Select.Viewport className="p-1">
             <Select.Group>
-              {selectLabel && (
-                <Select.Label className="px-3 py-1.5 text-xs font-semibold uppercase tracking-wider text-slate-400">
-                  {selectLabel}
-                </Select.Label>
-              )}
+              {selectLabel && <Select.Label className="px-3 py-1.5 text-xs font-semibold uppercase tracking-wider text-slate-400">{selectLabel}</Select.Label>}
               {selections.map((s, i) => {
                 const seed = s.data?.snowflake;
                 return (

@@ -40,9 +40,7 @@ function itemKey(item: unknown, index: number): string {
 export function ItemList<T>({ items = [], listItem, title, menuBar, fullWidth = false, dialog, children }: ItemListProps<T>) {
   const Card = (listItem ?? DefaultCard) as ComponentType<{ item: T }>;
   const hasButtons = children !== undefined && children !== null && children !== false;
-  const buttonRow = hasButtons ? (
-    <div className="flex h-20 w-full shrink-0 items-center justify-center gap-3 px-4">{children}</div>
-  ) : null;
+  const buttonRow = hasButtons ? <div className="flex h-20 w-full shrink-0 items-center justify-center gap-3 px-4">{children}</div> : null;
   const top = menuBar === "top";
   const scrollMinWidth = fullWidth ? "calc(100vw - 130px)" : "46vw";
 
@@ -50,9 +48,7 @@ export function ItemList<T>({ items = [], listItem, title, menuBar, fullWidth = 
     <div className="flex flex-col rounded-xl bg-slate-900/40" style={{ height: "calc(100vh - 100px)" }}>
       {top && buttonRow}
       <div
-        className={`flex min-h-0 flex-1 flex-col bg-slate-600 p-4 shadow-lg ${
-          hasButtons ? (top ? "rounded-b-xl" : "rounded-t-xl") : "rounded-xl"
-        }`}
+        className={`flex min-h-0 flex-1 flex-col bg-slate-600 p-4 shadow-lg ${hasButtons ? (top ? "rounded-b-xl" : "rounded-t-xl") : "rounded-xl"}`}
         // One width for every list, so switching lists does not make the panel jump. The panel holds
         // the scroll area's least width and its own padding (p-4 on both sides), so the scroll bar
         // and the cards stay inside it on wide windows too.

@@ -88,9 +88,7 @@ function RecordFormBody({ kind, mode, onSuccess }: { kind: KindSettings; mode: F
 
   // Always the form's own deep copy: the blank records are shared and frozen, and the
   // store's objects belong to the store.
-  const [working, setWorking] = useState<WorkingCopy>(() =>
-    mode === "delete" ? { name: "" } : copyOf((storeRecord ?? kind.blank) as WorkingCopy),
-  );
+  const [working, setWorking] = useState<WorkingCopy>(() => (mode === "delete" ? { name: "" } : copyOf((storeRecord ?? kind.blank) as WorkingCopy)));
   const [errors, setErrors] = useState<ErrorMap>({});
 
   kind.useOnShow?.();
@@ -174,23 +172,12 @@ function RecordFormBody({ kind, mode, onSuccess }: { kind: KindSettings; mode: F
       <>
         <FormInput hidden name="id" value={hiddenValue(working.id, -1)} />
         <FormInput hidden name="snowflake" value={hiddenValue(working.snowflake, "BAD_ID")} />
-        <FormInput
-          label={kind.deleteLabel}
-          name="name"
-          value={(working.name as string) ?? ""}
-          errMsg={errors.name}
-          changeHandler={onChange}
-        />
+        <FormInput label={kind.deleteLabel} name="name" value={(working.name as string) ?? ""} errMsg={errors.name} changeHandler={onChange} />
       </>
     ) : (
       <>
         {kind.hiddenFields.map((field) => (
-          <FormInput
-            key={field}
-            hidden
-            name={field}
-            value={hiddenValue(working[field], field === "id" ? -1 : field === "snowflake" ? "BAD_ID" : "")}
-          />
+          <FormInput key={field} hidden name={field} value={hiddenValue(working[field], field === "id" ? -1 : field === "snowflake" ? "BAD_ID" : "")} />
         ))}
         {kind.fields.map((field) => (
           <FormInput

@@ -30,11 +30,7 @@ export type CheckWording = (issue: ZodIssue) => string;
  * save, so it is reported under the name field, in the operator's words, unless the name has a
  * message of its own.
  */
-export function errorMapFromIssues(
-  issues: readonly ZodIssue[],
-  shownFields: readonly string[],
-  wording: CheckWording = plainCheckText,
-): ErrorMap {
+export function errorMapFromIssues(issues: readonly ZodIssue[], shownFields: readonly string[], wording: CheckWording = plainCheckText): ErrorMap {
   const map: ErrorMap = {};
   let hidden: ZodIssue | undefined;
   for (const issue of issues) {

@@ -113,15 +113,7 @@ export function WedgeIcon(props: GridIconProps) {
 /** A QR code on a 15 by 15 grid: three finder squares, small modules and corner brackets. */
 export function QrCodeIcon(props: GridIconProps) {
   return (
-    <svg
-      viewBox="0 0 15 15"
-      width={20}
-      height={20}
-      fill="currentColor"
-      className="min-w-5"
-      aria-hidden="true"
-      {...props}
-    >
+    <svg viewBox="0 0 15 15" width={20} height={20} fill="currentColor" className="min-w-5" aria-hidden="true" {...props}>
       {/* finder squares: 4x4 with hollow 2x2 centres */}
       <path fillRule="evenodd" d="M2 2h4v4H2zM3 3v2h2V3z" />
       <path fillRule="evenodd" d="M9 2h4v4H9zM10 3v2h2V3z" />

@@ -7,7 +7,10 @@ export const STEP = 50;
  * after the drawn ones comes into sight (draw it again, keyed by the count, after each step). A
  * stored list of any length costs the page what it shows, not what it holds.
  */
-export function useStepwise(count: number, step = STEP): { shown: number; marker: (element: HTMLElement | null) => (() => void) | undefined; reveal(upTo: number): void } {
+export function useStepwise(
+  count: number,
+  step = STEP,
+): { shown: number; marker: (element: HTMLElement | null) => (() => void) | undefined; reveal(upTo: number): void } {
   const [shown, setShown] = useState(step);
   const marker = useCallback(
     (element: HTMLElement | null) => {

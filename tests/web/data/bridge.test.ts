@@ -44,9 +44,7 @@ describe("what only the bridge does", () => {
   });
 
   test("several statements in one call are refused rather than half run", async () => {
-    await expect(select("insert into players (snowflake, name) values ('1', 'A'); select 1")).rejects.toBe(
-      "the test bridge runs one statement per call",
-    );
+    await expect(select("insert into players (snowflake, name) values ('1', 'A'); select 1")).rejects.toBe("the test bridge runs one statement per call");
     expect(bridge.sqlite.prepare("select count(*) from players").pluck().get()).toBe(0);
   });
 

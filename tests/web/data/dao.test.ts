@@ -71,7 +71,11 @@ describe("defaults and read-back", () => {
       ('1', 'b', 'g', 1, 'score', 50), ('2', 'B2', 'g', 1, 'score', 10), ('3', 'b', 'g', 2, 'flag', 1),
       ('4', 'a', 'g', 1, 'score', 70), ('5', 'a', 'other', 1, 'score', 99)`);
     const unique = await ScoreDao.getUniqueScoresByGame("g", 1000);
-    expect(unique.map((s) => [s.player, s.snowflake])).toEqual([["a", "4"], ["b", "3"], ["B2", "2"]]);
+    expect(unique.map((s) => [s.player, s.snowflake])).toEqual([
+      ["a", "4"],
+      ["b", "3"],
+      ["B2", "2"],
+    ]);
   });
 
   test("getAllScoresByGame with a limit answers the oldest rows only", async () => {
@@ -87,10 +91,7 @@ describe("defaults and read-back", () => {
       ('4', 'p', 'g', 5, 'score', 4), ('5', 'p', 'h', 4, 'score', 5)`);
     expect((await ScoreDao.deleteScoresByUnitId(4, "g")).map((s) => s.snowflake)).toEqual(["1", "2", "3"]);
     expect(await ScoreDao.deleteScoresByUnitId(9, "g")).toEqual([]);
-    expect(out.logTexts().filter((l) => l.startsWith("Deleted"))).toEqual([
-      "Deleted 3 scores for unit_id 4",
-      "Deleted 0 scores for unit_id 9",
-    ]);
+    expect(out.logTexts().filter((l) => l.startsWith("Deleted"))).toEqual(["Deleted 3 scores for unit_id 4", "Deleted 0 scores for unit_id 9"]);
   });
 
   test("deletes and updatePlayer answer the affected rows with JSON columns parsed", async () => {
@@ -105,40 +106,57 @@ describe("defaults and read-back", () => {
 describe("failure texts", () => {
   type Failing = [string, () => Promise<unknown>, (b: TestBridge) => void, string | RegExp, string | null];
   const cases: Failing[] = [
-    ["addGame insert", () => GameDao.addGame({ name: "G" }), (b) => b.failOn("plugin:sql|execute", "disk full"),
-      "Failed to create game - disk full", null],
-    ["addGame read-back", () => GameDao.addGame({ name: "G" }), (b) => b.handle("plugin:sql|select", () => []),
-      "Failed to create game - Failed to fetch inserted game", null],
-    ["updateGame missing row", () => GameDao.updateGame({ id: 99, name: "x" }), () => {},
-      "Failed to process game", "Error in updateGame:"],
+    ["addGame insert", () => GameDao.addGame({ name: "G" }), (b) => b.failOn("plugin:sql|execute", "disk full"), "Failed to create game - disk full", null],
+    [
+      "addGame read-back",
+      () => GameDao.addGame({ name: "G" }),
+      (b) => b.handle("plugin:sql|select", () => []),
+      "Failed to create game - Failed to fetch inserted game",
+      null,
+    ],
+    ["updateGame missing row", () => GameDao.updateGame({ id: 99, name: "x" }), () => {}, "Failed to process game", "Error in updateGame:"],
     ["getGames", () => GameDao.getGames(10), (b) => b.failOn("plugin:sql|select", "gone"), "gone", "Error in getGames:"],
     ["addRoster without name", () => RosterDao.addRoster({}), () => {}, "Failed to process roster", "Error in addRoster:"],
-    ["updateRoster without snowflake", () => RosterDao.updateRoster({ id: 1, name: "R" }), () => {},
-      "Failed to process roster", "Error in updateRoster:"],
-    ["updateRoster with no values", () => RosterDao.updateRoster({ id: 1 }), () => {},
-      "Failed to process roster", "Error in updateRoster:"],
+    ["updateRoster without snowflake", () => RosterDao.updateRoster({ id: 1, name: "R" }), () => {}, "Failed to process roster", "Error in updateRoster:"],
+    ["updateRoster with no values", () => RosterDao.updateRoster({ id: 1 }), () => {}, "Failed to process roster", "Error in updateRoster:"],
     ["getRosters", () => RosterDao.getRosters(10), (b) => b.failOn("plugin:sql|select", "gone"), "gone", "Error in getRosters:"],
     ["addPlayer without name", () => PlayerDao.addPlayer({}), () => {}, "Failed to process player", "Error in addPlayer:"],
     ["getPlayers", () => PlayerDao.getPlayers(10), (b) => b.failOn("plugin:sql|select", "gone"), "gone", "Error in getPlayers:"],
     ["updatePlayer with no values", () => PlayerDao.updatePlayer({}), () => {}, "No values to set", null],
-    ["addScore plugin text", () => ScoreDao.addScore({}), (b) => b.failOn("plugin:sql|execute", "busy"),
-      "Failed to process Score", "Error in addScore:"],
-    ["addScore read-back", () => ScoreDao.addScore({}), (b) => b.handle("plugin:sql|select", () => []),
-      "Failed to create Score - no result returned", "Error in addScore:"],
+    ["addScore plugin text", () => ScoreDao.addScore({}), (b) => b.failOn("plugin:sql|execute", "busy"), "Failed to process Score", "Error in addScore:"],
+    [
+      "addScore read-back",
+      () => ScoreDao.addScore({}),
+      (b) => b.handle("plugin:sql|select", () => []),
+      "Failed to create Score - no result returned",
+      "Error in addScore:",
+    ],
     ["updateScore missing row", () => ScoreDao.updateScore({ id: 5 }), () => {}, "Failed to process Score", "Error in updateScore:"],
     ["getScores", () => ScoreDao.getScores(10), (b) => b.failOn("plugin:sql|select", "gone"), "gone", "Error in getscores:"],
-    ["getUniqueScoresByGame", () => ScoreDao.getUniqueScoresByGame("g", 10), (b) => b.failOn("plugin:sql|select", "gone"),
-      "gone", "Error in getUniqueScoresByGame:"],
-    ["getAllScoresByGame", () => ScoreDao.getAllScoresByGame("g"), (b) => b.failOn("plugin:sql|select", "gone"),
-      "gone", "Error in getAllScoresByGame:"],
-    ["deleteScoresByUnitId", () => ScoreDao.deleteScoresByUnitId(1, "g"), (b) => b.failOn("plugin:sql|select", "gone"),
-      "gone", "Error in deleteScoresByUnitId:"],
+    [
+      "getUniqueScoresByGame",
+      () => ScoreDao.getUniqueScoresByGame("g", 10),
+      (b) => b.failOn("plugin:sql|select", "gone"),
+      "gone",
+      "Error in getUniqueScoresByGame:",
+    ],
+    ["getAllScoresByGame", () => ScoreDao.getAllScoresByGame("g"), (b) => b.failOn("plugin:sql|select", "gone"), "gone", "Error in getAllScoresByGame:"],
+    [
+      "deleteScoresByUnitId",
+      () => ScoreDao.deleteScoresByUnitId(1, "g"),
+      (b) => b.failOn("plugin:sql|select", "gone"),
+      "gone",
+      "Error in deleteScoresByUnitId:",
+    ],
     ["getGame passes the plugin text on", () => GameDao.getGame(1), (b) => b.failOn("plugin:sql|select", "gone"), "gone", null],
   ];
 
   test.each(cases)("%s", async (_name, run, arrange, expected, logLine) => {
     arrange(bridge);
-    const failure = await run().then(() => "resolved", (e: unknown) => e);
+    const failure = await run().then(
+      () => "resolved",
+      (e: unknown) => e,
+    );
     if (expected === "gone") expect(failure).toBe("gone");
     else {
       expect(failure).toBeInstanceOf(Error);

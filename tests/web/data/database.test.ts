@@ -38,7 +38,9 @@ describe("loadDatabase", () => {
     const { loadDatabase, db } = await freshDatabase();
     await settle();
     expect(out.error).toHaveBeenCalledWith("Error loading SQLite database:", {
-      code: undefined, message: undefined, fullError: "no folder",
+      code: undefined,
+      message: undefined,
+      fullError: "no folder",
     });
     expect(out.error).toHaveBeenCalledWith("Failed to initialize database on module load:", "no folder");
     await expect(loadDatabase()).rejects.toBe("no folder");
@@ -70,8 +72,13 @@ describe("sqlProxyCallback", () => {
     ["select", "all", "select 7 as a, 'x' as b", { rows: [[7, "x"]] }, ["Final results:", [[7, "x"]]]],
     ["select with method get", "get", "select 7 as a, 'x' as b", { rows: [7, "x"] }, ["Final results:", [7, "x"]]],
     ["a select sent with run, after blanks", "run", "  \n select 1 as a", { rows: [1] }, ["Final results:", [1]]],
-    ["returning clause", "all", "insert into players (snowflake, name) values ('1', 'A') returning id, name",
-      { rows: [[1, "A"]] }, ["Final results:", [[1, "A"]]]],
+    [
+      "returning clause",
+      "all",
+      "insert into players (snowflake, name) values ('1', 'A') returning id, name",
+      { rows: [[1, "A"]] },
+      ["Final results:", [[1, "A"]]],
+    ],
     ["insert without returning", "run", "insert into players (snowflake, name) values ('1', 'A')", { rows: [{ id: 1 }] }, null],
     ["delete of nothing", "run", "delete from players", { rows: [] }, null],
   ] as const)("%s", async (_name, method, query, answer, logged) => {

@@ -47,7 +47,11 @@ describe("reading a stored design of any shape", () => {
       ],
     ],
   ])("%s", (_case, data, expected) => {
-    expect(gameDataProblems(data).map((p) => `${p.part}: ${p.message}`).sort()).toEqual([...expected].sort());
+    expect(
+      gameDataProblems(data)
+        .map((p) => `${p.part}: ${p.message}`)
+        .sort(),
+    ).toEqual([...expected].sort());
   });
 
   it("finds a value nested 1,000,000 levels deep without running out of stack, and leaves it out of a copy", () => {

@@ -65,7 +65,14 @@ describe("default records", () => {
     expect(d.blankGame).toEqual({ id: -1, snowflake: "BAD_ID", name: "", description: "", roster: null, data: d.defaultGameData });
     expect(d.blankPlayer).toEqual({ id: -1, snowflake: "BAD_ID", name: "", data: {} });
     expect(d.blankRoster).toEqual({
-      id: -1, snowflake: "BAD_ID", name: "", description: "", allow: [], deny: [], opt_in: [], opt_out: [],
+      id: -1,
+      snowflake: "BAD_ID",
+      name: "",
+      description: "",
+      allow: [],
+      deny: [],
+      opt_in: [],
+      opt_out: [],
     });
   });
 

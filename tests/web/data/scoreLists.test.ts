@@ -35,15 +35,22 @@ const fileList = (game: string) =>
   }));
 const listOf = (page: DataLayer, game: string) => page.useScoreStore.getState().gameScores[game];
 
-
 const GAMES = ["g1", "g2", "g3"];
 const UNITS = [11, 12, 13];
 const PLAYERS = ["p1", "p2", "p3", "p4"];
 // Times another program may write: same second as others, far past, far future, no time at all,
 // texts the page cannot order by itself (a surrogate pair, a stray byte), a blob.
 const OTHER_TIMES: unknown[] = [
-  "2020-01-01 00:00:00", "2020-01-01 00:00:00", "2099-12-31 23:59:59", null, "2025-06-01 12:00:00",
-  "2025-06-01 12:00:00Z", "zzz", "\u00e9t\u00e9", "\u{1F600}", Buffer.from([0xff, 0x00]),
+  "2020-01-01 00:00:00",
+  "2020-01-01 00:00:00",
+  "2099-12-31 23:59:59",
+  null,
+  "2025-06-01 12:00:00",
+  "2025-06-01 12:00:00Z",
+  "zzz",
+  "\u00e9t\u00e9",
+  "\u{1F600}",
+  Buffer.from([0xff, 0x00]),
 ];
 
 interface Run {
@@ -58,14 +65,20 @@ interface Run {
 
 function otherProgramWrites(rnd: ReturnType<typeof random>) {
   const db = bridge.sqlite;
-  const ids = (db.prepare("select id from scores").pluck().all() as number[]);
+  const ids = db.prepare("select id from scores").pluck().all() as number[];
   const game = rnd.pick(GAMES);
   const time = rnd.pick(OTHER_TIMES);
   const kind = rnd.below(6);
   switch (kind) {
     case 0:
-      db.prepare("insert into scores (snowflake, player, game, unit_id, unit_type, datum, created_at) values (?, ?, ?, ?, 'score', ?, ?)")
-        .run(`o${rnd.below(1e9)}`, rnd.pick(PLAYERS), game, rnd.pick(UNITS), rnd.below(1000), time);
+      db.prepare("insert into scores (snowflake, player, game, unit_id, unit_type, datum, created_at) values (?, ?, ?, ?, 'score', ?, ?)").run(
+        `o${rnd.below(1e9)}`,
+        rnd.pick(PLAYERS),
+        game,
+        rnd.pick(UNITS),
+        rnd.below(1000),
+        time,
+      );
       break;
     case 1: {
       // An explicit id below the newest, where one is free.
@@ -76,14 +89,23 @@ function otherProgramWrites(rnd: ReturnType<typeof random>) {
       break;
     }
     case 2:
-      if (ids.length) db.prepare("update scores set datum = ?, created_at = coalesce(?, created_at) where id = ?").run(rnd.below(1000), rnd.chance(0.5) ? time : null, rnd.pick(ids));
+      if (ids.length)
+        db.prepare("update scores set datum = ?, created_at = coalesce(?, created_at) where id = ?").run(
+          rnd.below(1000),
+          rnd.chance(0.5) ? time : null,
+          rnd.pick(ids),
+        );
       break;
     case 3:
       if (ids.length) db.prepare("delete from scores where id = ?").run(rnd.pick(ids));
       break;
     case 4:
       // REPLACE deletes the old row without a delete trigger and inserts one under its id.
-      if (ids.length) db.prepare("insert or replace into scores (id, snowflake, player, game, unit_id, unit_type, datum) values (?, 'rep', 'p2', ?, 12, 'score', 7)").run(rnd.pick(ids), game);
+      if (ids.length)
+        db.prepare("insert or replace into scores (id, snowflake, player, game, unit_id, unit_type, datum) values (?, 'rep', 'p2', ?, 12, 'score', 7)").run(
+          rnd.pick(ids),
+          game,
+        );
       break;
     default:
       if (rnd.chance(0.5)) db.exec("create index if not exists other_by_player on scores (player)");
@@ -100,7 +122,8 @@ async function pageAction(run: Run, rnd: ReturnType<typeof random>) {
     case 0:
     case 1: {
       // A delete of the same unit in the same burst may take the row before its read-back.
-      const saved = await store.createScore({ game, player: rnd.pick(PLAYERS), unit_id: rnd.pick(UNITS), unit_type: "score", datum: rnd.below(1000) })
+      const saved = await store
+        .createScore({ game, player: rnd.pick(PLAYERS), unit_id: rnd.pick(UNITS), unit_type: "score", datum: rnd.below(1000) })
         .catch((e) => void expect(String(e)).toMatch(/no result returned/));
       const other = run.pages.find((p) => p !== page);
       // The other page hears of it at once, later (after other writes), twice, or never.
@@ -117,8 +140,12 @@ async function pageAction(run: Run, rnd: ReturnType<typeof random>) {
     case 3: {
       const row = bridge.sqlite.prepare("select * from scores where game = ? order by random() limit 1").get(game) as Score | undefined;
       if (row) {
-        await page.ScoreDao.updateScore({ ...row, datum: rnd.below(1000), player: rnd.pick(PLAYERS), game: rnd.chance(0.2) ? rnd.pick(GAMES) : row.game })
-          .catch((e) => expect(String(e)).toMatch(/Failed to process Score/));
+        await page.ScoreDao.updateScore({
+          ...row,
+          datum: rnd.below(1000),
+          player: rnd.pick(PLAYERS),
+          game: rnd.chance(0.2) ? rnd.pick(GAMES) : row.game,
+        }).catch((e) => expect(String(e)).toMatch(/Failed to process Score/));
       }
       break;
     }
@@ -159,7 +186,10 @@ function follow(run: Run, index: number, page: DataLayer, game: string) {
     if (changes.length > 0) run.followed++;
   } else rows = list.slice();
   expect(rows.length, `mirror of ${key}`).toBe(list.length);
-  expect(rows.every((r, i) => r === list[i]), `mirror of ${key}`).toBe(true);
+  expect(
+    rows.every((r, i) => r === list[i]),
+    `mirror of ${key}`,
+  ).toBe(true);
   expect(page.useScoreStore.getState().gameVersions[game]).toBe(page.versionOf(list));
   run.mirrors.set(key, { version: page.versionOf(list), rows });
 }
@@ -276,11 +306,20 @@ describe("what a sync reads", () => {
 
   test("a page's own delete by unit needs no read of ids; another page's reads ids, not rows", async () => {
     const { writer, reader, since } = await twoPages();
-    for (const [datum, unit] of [[1, 11], [2, 12], [3, 11]]) await add(writer, datum, unit);
+    for (const [datum, unit] of [
+      [1, 11],
+      [2, 12],
+      [3, 11],
+    ])
+      await add(writer, datum, unit);
     await reader.useScoreStore.getState().fetchScoresByGame("g1");
     const mark = since().length;
     await writer.useScoreStore.getState().deleteScoresByUnitId(11, "g1");
-    expect(since().slice(mark).map((s) => s.query.includes("json_group_array"))).toEqual([false, false]);
+    expect(
+      since()
+        .slice(mark)
+        .map((s) => s.query.includes("json_group_array")),
+    ).toEqual([false, false]);
     await reader.useScoreStore.getState().fetchScoresByGame("g1");
     const read = since().slice(mark + 2);
     expect(read.map((s) => s.query.includes("json_group_array"))).toEqual([false, true]);
@@ -339,8 +378,14 @@ describe("placing newer rows where a full read puts them", () => {
 describe("the change counts the file keeps", () => {
   const counts = () =>
     Object.fromEntries(
-      (bridge.sqlite.prepare("select game, inserted, deleted, updated from _score_changes order by game").all() as
-        { game: string; inserted: number; deleted: number; updated: number }[]).map((r) => [r.game, [r.inserted, r.deleted, r.updated]]),
+      (
+        bridge.sqlite.prepare("select game, inserted, deleted, updated from _score_changes order by game").all() as {
+          game: string;
+          inserted: number;
+          deleted: number;
+          updated: number;
+        }[]
+      ).map((r) => [r.game, [r.inserted, r.deleted, r.updated]]),
     );
   const insert = (id: number, game: string) =>
     `insert into scores (id, snowflake, player, game, unit_id, unit_type, datum) values (${id}, 's${id}', 'p', '${game}', 1, 'score', 1)`;
@@ -368,7 +413,12 @@ describe("change counts dropped by another program", () => {
   const TRIGGER_NAMES = ["insert", "delete", "update", "displace_by_insert", "displace_by_update"].map((t) => `_score_changes_${t}`);
   const dropTriggers = TRIGGER_NAMES.map((t) => `drop trigger "${t}";`).join(" ");
   const trackingObjects = (other: Database.Database) =>
-    other.prepare(`select count(*) from sqlite_master where name = '_score_changes' or name = '_scores_by_snowflake' or name like '\\_score\\_changes\\_%' escape '\\'`).pluck().get();
+    other
+      .prepare(
+        `select count(*) from sqlite_master where name = '_score_changes' or name = '_scores_by_snowflake' or name like '\\_score\\_changes\\_%' escape '\\'`,
+      )
+      .pluck()
+      .get();
 
   let other: Database.Database;
   let folder: string;

@@ -34,8 +34,15 @@ describe("createScore", () => {
   test("saves, reloads the game and emits score-updated with the window id", async () => {
     const saved = await scores().createScore(record);
     expect(saved).toEqual({
-      id: 1, snowflake: expect.any(String), player: "p1", game: "g1", unit_id: 5, unit_type: "score", datum: 12,
-      created_at: expect.any(String), updated_at: expect.any(String),
+      id: 1,
+      snowflake: expect.any(String),
+      player: "p1",
+      game: "g1",
+      unit_id: 5,
+      unit_type: "score",
+      datum: 12,
+      created_at: expect.any(String),
+      updated_at: expect.any(String),
     });
     expect(scores()).toMatchObject({ scores: [saved], gameScores: { g1: [saved] }, loading: false, error: null });
     expect(scores().lastUpdated).toBeGreaterThan(0);
@@ -93,15 +100,25 @@ describe("createScore", () => {
 
   test("a failed insert shows the data access object's message", async () => {
     bridge.failOn("plugin:sql|execute", "locked");
-    const failure = await scores().createScore(record).catch((e) => e);
+    const failure = await scores()
+      .createScore(record)
+      .catch((e) => e);
     expect(failure).toEqual(new Error("Failed to process Score"));
     expect(scores().error).toBe("Failed to process Score");
   });
 
   test("saves made at once all land in scores, and the game's entry holds every row", async () => {
     const saved = await Promise.all([1, 2, 3].map((datum) => scores().createScore({ ...record, datum })));
-    expect(scores().scores.map((s) => s.datum).sort()).toEqual([1, 2, 3]);
-    expect(scores().gameScores.g1.map((s) => s.id).sort()).toEqual(saved.map((s) => s.id).sort());
+    expect(
+      scores()
+        .scores.map((s) => s.datum)
+        .sort(),
+    ).toEqual([1, 2, 3]);
+    expect(
+      scores()
+        .gameScores.g1.map((s) => s.id)
+        .sort(),
+    ).toEqual(saved.map((s) => s.id).sort());
     await settle();
     expect(bridge.emitted).toHaveLength(3);
   });

@@ -173,12 +173,16 @@ describe("record stores: failure", () => {
     ["editPlayer", () => p().editPlayer({ id: 1, name: "x" }), "Failed to edit player:", "Failed to edit player", false, null],
     ["fetchScores", () => s().fetchScores(), "Failed to fetch Scores:", "Failed to fetch Scores", false, () => s().scores],
     ["fetchScore", () => s().fetchScore(1), "Failed to fetch Score:", "Failed to fetch Score", false, null],
-    ["fetchUniqueScoresByGame", () => s().fetchUniqueScoresByGame("g1"), "Failed to fetch Unique Scores by Game:",
-      "Failed to fetch Unique Scores by Game", false, null],
-    ["fetchScoresByGame", () => s().fetchScoresByGame("g1"), "Failed to fetch All Scores by Game:",
-      "Failed to fetch All Scores by Game", false, null],
-    ["deleteScoresByUnitId", () => s().deleteScoresByUnitId(1, "g1"), "Failed to delete scores by unit_id:",
-      "Failed to delete scores", true, null],
+    [
+      "fetchUniqueScoresByGame",
+      () => s().fetchUniqueScoresByGame("g1"),
+      "Failed to fetch Unique Scores by Game:",
+      "Failed to fetch Unique Scores by Game",
+      false,
+      null,
+    ],
+    ["fetchScoresByGame", () => s().fetchScoresByGame("g1"), "Failed to fetch All Scores by Game:", "Failed to fetch All Scores by Game", false, null],
+    ["deleteScoresByUnitId", () => s().deleteScoresByUnitId(1, "g1"), "Failed to delete scores by unit_id:", "Failed to delete scores", true, null],
   ];
 
   test.each(cases)("%s: a plugin text shows as the fallback", async (_name, run, logText, fallback, passedOn, list) => {
@@ -190,7 +194,10 @@ describe("record stores: failure", () => {
     }
     bridge.failOn("plugin:sql|select", "database is locked", { times: Infinity });
     bridge.failOn("plugin:sql|execute", "database is locked", { times: Infinity });
-    const outcome = await run().then(() => "finished", (e) => e);
+    const outcome = await run().then(
+      () => "finished",
+      (e) => e,
+    );
     expect(outcome).toBe(passedOn ? "database is locked" : "finished");
     expect(store.getState()).toMatchObject({ error: fallback, loading: false });
     expect(out.error).toHaveBeenCalledWith(logText, "database is locked");
@@ -198,19 +205,23 @@ describe("record stores: failure", () => {
   });
 
   test.each([
-    ["createGame", () => useGameStore.getState().createGame({ name: "x" }), useGameStore, "Failed to create game:",
-      "Failed to create game - database is locked"],
-    ["createRoster", () => useRosterStore.getState().createRoster({ name: "x" }), useRosterStore, "Failed to create roster:",
-      "Failed to process roster"],
-    ["editRoster", () => useRosterStore.getState().editRoster({ id: 1, name: "x" }), useRosterStore, "Failed to edit roster:",
-      "Failed to process roster"],
-    ["createPlayer", () => usePlayerStore.getState().createPlayer({ name: "x" }), usePlayerStore, "Failed to create player:",
-      "Failed to process player"],
-    ["editGame", () => useGameStore.getState().editGame({ id: 1, name: "x" }), useGameStore, "Failed to edit game:",
-      "Failed to process game"],
+    [
+      "createGame",
+      () => useGameStore.getState().createGame({ name: "x" }),
+      useGameStore,
+      "Failed to create game:",
+      "Failed to create game - database is locked",
+    ],
+    ["createRoster", () => useRosterStore.getState().createRoster({ name: "x" }), useRosterStore, "Failed to create roster:", "Failed to process roster"],
+    ["editRoster", () => useRosterStore.getState().editRoster({ id: 1, name: "x" }), useRosterStore, "Failed to edit roster:", "Failed to process roster"],
+    ["createPlayer", () => usePlayerStore.getState().createPlayer({ name: "x" }), usePlayerStore, "Failed to create player:", "Failed to process player"],
+    ["editGame", () => useGameStore.getState().editGame({ id: 1, name: "x" }), useGameStore, "Failed to edit game:", "Failed to process game"],
   ] as const)("%s: an error of the data access object shows its own message", async (name, run, store, logText, message) => {
     bridge.failOn("plugin:sql|execute", "database is locked");
-    const outcome = await run().then(() => "finished", (e) => e);
+    const outcome = await run().then(
+      () => "finished",
+      (e) => e,
+    );
     if (name === "editGame") expect(outcome).toBe("finished");
     else expect((outcome as Error).message).toBe(message);
     expect(store.getState()).toMatchObject({ error: message, loading: false });
@@ -232,14 +243,30 @@ describe("record stores: failure", () => {
 describe("record stores: a create beside a full read", () => {
   type Row = { id: number };
   const cases: [string, () => Row[], () => Promise<unknown>, () => Promise<Row>][] = [
-    ["createGame", () => useGameStore.getState().games, () => useGameStore.getState().fetchGames(),
-      () => useGameStore.getState().createGame({ name: "Charlie" })],
-    ["createPlayer", () => usePlayerStore.getState().players, () => usePlayerStore.getState().fetchPlayers(),
-      () => usePlayerStore.getState().createPlayer({ name: "Cy" })],
-    ["createRoster", () => useRosterStore.getState().rosters, () => useRosterStore.getState().fetchRosters(),
-      () => useRosterStore.getState().createRoster({ name: "New", allow: [] })],
-    ["createScore", () => useScoreStore.getState().scores, () => useScoreStore.getState().fetchScores(),
-      () => useScoreStore.getState().createScore({ game: "g1", player: "p2", unit_id: 1, unit_type: "score", datum: 5 })],
+    [
+      "createGame",
+      () => useGameStore.getState().games,
+      () => useGameStore.getState().fetchGames(),
+      () => useGameStore.getState().createGame({ name: "Charlie" }),
+    ],
+    [
+      "createPlayer",
+      () => usePlayerStore.getState().players,
+      () => usePlayerStore.getState().fetchPlayers(),
+      () => usePlayerStore.getState().createPlayer({ name: "Cy" }),
+    ],
+    [
+      "createRoster",
+      () => useRosterStore.getState().rosters,
+      () => useRosterStore.getState().fetchRosters(),
+      () => useRosterStore.getState().createRoster({ name: "New", allow: [] }),
+    ],
+    [
+      "createScore",
+      () => useScoreStore.getState().scores,
+      () => useScoreStore.getState().fetchScores(),
+      () => useScoreStore.getState().createScore({ game: "g1", player: "p2", unit_id: 1, unit_type: "score", datum: 5 }),
+    ],
   ];
 
   test.each(cases)("%s: a read that saw the new row and landed first leaves it listed once", async (_name, list, fetch, create) => {

@@ -59,10 +59,7 @@ describe("uploadAvatarFromHeader", () => {
     const updated = { ...player, data: { ...player.data, avatarImage: fileName } };
     expect(editPlayer).toHaveBeenCalledExactlyOnceWith(updated);
     expect(useExperienceStore.getState().experience.selected).toEqual({ player: updated });
-    expect(out.log.mock.calls).toEqual([
-      ["Header: File saved successfully:", fileName],
-      ["Header: Player updated successfully"],
-    ]);
+    expect(out.log.mock.calls).toEqual([["Header: File saved successfully:", fileName], ["Header: Player updated successfully"]]);
     expect(flags).toEqual([true, false]);
     expect(cleared).toBe(1);
     expect(alertSpy).not.toHaveBeenCalled();
@@ -77,9 +74,7 @@ describe("uploadAvatarFromHeader", () => {
   it("a failed save alerts and leaves the player alone", async () => {
     invokeMock.mockRejectedValue("Failed to write image file: No space left on device (os error 28)");
     await uploadAvatarFromHeader(png(), player, hooks());
-    expect(out.error.mock.calls).toEqual([
-      ["Header: Error uploading file:", "Failed to write image file: No space left on device (os error 28)"],
-    ]);
+    expect(out.error.mock.calls).toEqual([["Header: Error uploading file:", "Failed to write image file: No space left on device (os error 28)"]]);
     expect(alertSpy).toHaveBeenCalledExactlyOnceWith("Error uploading image. Please try again.");
     expect(editPlayer).not.toHaveBeenCalled();
     expect(useExperienceStore.getState().experience.selected).toEqual({ player });

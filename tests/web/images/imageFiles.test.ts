@@ -76,8 +76,13 @@ describe("image file names", () => {
 describe("bytesToBase64", () => {
   it("matches RFC 4648 vectors", () => {
     const vectors: [string, string][] = [
-      ["", ""], ["f", "Zg=="], ["fo", "Zm8="], ["foo", "Zm9v"],
-      ["foob", "Zm9vYg=="], ["fooba", "Zm9vYmE="], ["foobar", "Zm9vYmFy"],
+      ["", ""],
+      ["f", "Zg=="],
+      ["fo", "Zm8="],
+      ["foo", "Zm9v"],
+      ["foob", "Zm9vYg=="],
+      ["fooba", "Zm9vYmE="],
+      ["foobar", "Zm9vYmFy"],
     ];
     for (const [plain, encoded] of vectors) expect(bytesToBase64(new TextEncoder().encode(plain))).toBe(encoded);
   });
@@ -157,9 +162,7 @@ describe("uploadImageFile", () => {
   it("in alert mode a failed save alerts and changes nothing", async () => {
     invokeMock.mockRejectedValue("Failed to write image file: Not a directory (os error 20)");
     expect(await uploadImageFile(picked("a.png"), "player_", "5", "alert", "header")).toBeUndefined();
-    expect(lines(out.error)).toEqual([
-      ["Header: Error uploading file:", "Failed to write image file: Not a directory (os error 20)"],
-    ]);
+    expect(lines(out.error)).toEqual([["Header: Error uploading file:", "Failed to write image file: Not a directory (os error 20)"]]);
     expect(alertSpy).toHaveBeenCalledExactlyOnceWith("Error uploading image. Please try again.");
   });
 
@@ -250,8 +253,15 @@ describe("removeImageFile", () => {
 
 describe("getImageSrc", () => {
   const readers: ImageReader[] = [
-    "displayConfigPreview", "mediaPreview", "playerCard", "playerView", "scoreEntry",
-    "tableAvatar", "backgroundImage", "logoImage", "titleImage",
+    "displayConfigPreview",
+    "mediaPreview",
+    "playerCard",
+    "playerView",
+    "scoreEntry",
+    "tableAvatar",
+    "backgroundImage",
+    "logoImage",
+    "titleImage",
   ];
 
   it("keeps empty values empty and data URLs as they are, without asking the host", async () => {
@@ -274,14 +284,21 @@ describe("getImageSrc", () => {
   const unreadable = "Failed to read image file: Permission denied (os error 13)";
 
   it.each<[ImageReader, string, string, unknown[][], unknown[][]]>([
-    ["displayConfigPreview", missing, "gone.png",
-      [["getImageSrc: Failed to get image data for", "gone.png", ":", missing]], []],
-    ["mediaPreview", missing, "",
+    ["displayConfigPreview", missing, "gone.png", [["getImageSrc: Failed to get image data for", "gone.png", ":", missing]], []],
+    [
+      "mediaPreview",
+      missing,
+      "",
       [["getImageSrc: Failed to get image data for", "gone.png", ":", missing]],
-      [["Image file missing, returning empty string:", "gone.png"]]],
-    ["mediaPreview", unreadable, "gone.png",
+      [["Image file missing, returning empty string:", "gone.png"]],
+    ],
+    [
+      "mediaPreview",
+      unreadable,
+      "gone.png",
       [["getImageSrc: Failed to get image data for", "gone.png", ":", unreadable]],
-      [["getImageSrc: fallback - returning original path:", "gone.png"]]],
+      [["getImageSrc: fallback - returning original path:", "gone.png"]],
+    ],
     ["playerCard", missing, "", [["Failed to load player avatar:", "gone.png", missing]], []],
     ["playerView", missing, "", [["Failed to load player image:", "gone.png", missing]], []],
     ["scoreEntry", missing, "", [], []],

@@ -7,7 +7,7 @@ describe("errorText", () => {
     ["an Error", new Error("Failed to create game - boom"), "Failed to create game - boom", "Failed to create game - boom", "Failed to create game - boom"],
     ["a subclass of Error", new TypeError("x is undefined"), "x is undefined", "x is undefined", "x is undefined"],
     ["an Error without a message", new Error(""), "", "fallback", "fallback"],
-    ["the host's plain text", "Image file not found: \"a.png\"", "Image file not found: \"a.png\"", "Image file not found: \"a.png\"", "fallback"],
+    ["the host's plain text", 'Image file not found: "a.png"', 'Image file not found: "a.png"', 'Image file not found: "a.png"', "fallback"],
     ["an empty text", "", "", "fallback", "fallback"],
     ["an error-like object", { message: "m", code: 5 }, "m", "m", "fallback"],
     ["an object whose message is not a text", { message: 5 }, "[object Object]", "fallback", "fallback"],

@@ -20,7 +20,9 @@ export const sqlContract = [
   ["select before the load", ...select("select 1"), { error: `database ${CONTRACT_DB} not loaded` }],
   ["execute before the load", ...execute("select 1"), { error: `database ${CONTRACT_DB} not loaded` }],
   ...["sqlite:../x.db", "sqlite:", "sqlite:.", "sqlite:a/b.db", "sqlite:C:\\x.db", "mysql:plexad.db", "plexad.db"].map((db) => [
-    `load refuses ${db}`, ...load(db), { error: `invalid connection url: ${db}` },
+    `load refuses ${db}`,
+    ...load(db),
+    { error: `invalid connection url: ${db}` },
   ]),
   ["load without a database", "plugin:sql|load", {}, badArg("db", "load", "command load missing required key db")],
   ["load of a number", ...load(5), badArg("db", "load", "invalid type: integer `5`, expected a string")],
@@ -31,18 +33,41 @@ export const sqlContract = [
 
   // Writing
   ["a table", ...execute("create table t (id integer primary key, name text not null unique, n integer, x)"), { value: [0, 0] }],
-  ["an insert answers the rows it changed and the last row id",
-    ...execute("insert into t (name, n) values (?, ?), (?, ?)", ["a", 1, "b", 2.5]), { value: [2, 2] }],
+  [
+    "an insert answers the rows it changed and the last row id",
+    ...execute("insert into t (name, n) values (?, ?), (?, ?)", ["a", 1, "b", 2.5]),
+    { value: [2, 2] },
+  ],
   ["a statement that writes, sent to select, answers no rows", ...select("delete from t where name = ?", ["nobody"]), { value: [] }],
-  ["a returning clause sent to select answers its rows",
-    ...select("update t set n = n + 1 where name = ? returning name, n", ["a"]), { value: [{ name: "a", n: 2 }] }],
+  [
+    "a returning clause sent to select answers its rows",
+    ...select("update t set n = n + 1 where name = ? returning name, n", ["a"]),
+    { value: [{ name: "a", n: 2 }] },
+  ],
 
   // Rows
-  ["rows are objects by default, keys in result-column order",
-    ...select("select n, name, id from t order by id"), { value: [{ n: 2, name: "a", id: 1 }, { n: 2.5, name: "b", id: 2 }] }],
+  [
+    "rows are objects by default, keys in result-column order",
+    ...select("select n, name, id from t order by id"),
+    {
+      value: [
+        { n: 2, name: "a", id: 1 },
+        { n: 2.5, name: "b", id: 2 },
+      ],
+    },
+  ],
   ["rows as objects when asked", ...select("select 'z' as zeta, 'a' as alpha", [], { rows: "objects" }), { value: [{ zeta: "z", alpha: "a" }] }],
   ["rows as objects when the option is null", ...select("select 1 as one", [], { rows: null }), { value: [{ one: 1 }] }],
-  ["rows as arrays when asked", ...select("select name, id from t order by id", [], { rows: "arrays" }), { value: [["a", 1], ["b", 2]] }],
+  [
+    "rows as arrays when asked",
+    ...select("select name, id from t order by id", [], { rows: "arrays" }),
+    {
+      value: [
+        ["a", 1],
+        ["b", 2],
+      ],
+    },
+  ],
   ["arrays of no rows", ...select("select * from t where 0", [], { rows: "arrays" }), { value: [] }],
   ["a repeated column name keeps its first place and its last value", ...select("select 1 as a, 2 as b, 3 as a"), { value: [{ a: 3, b: 2 }] }],
   ["an unknown row shape", ...select("select 1", [], { rows: "columns" }), { error: "unknown row shape columns, expected objects or arrays" }],
@@ -60,8 +85,11 @@ export const sqlContract = [
     ["an array as its JSON text", [1, "two"], `[1,"two"]`, "text"],
     ["null as NULL", null, null, "null"],
   ].map(([name, value, back, type]) => [`binds ${name}`, ...select("select ? as v, typeof(?) as t", [value, value]), { value: [{ v: back, t: type }] }]),
-  ["a whole number in an integer column reads back as an integer",
-    ...select("select n, typeof(n) as t from t where id = ?", [1]), { value: [{ n: 2, t: "integer" }] }],
+  [
+    "a whole number in an integer column reads back as an integer",
+    ...select("select n, typeof(n) as t from t where id = ?", [1]),
+    { value: [{ n: 2, t: "integer" }] },
+  ],
   ["a number in an untyped column stays REAL", ...select("update t set x = ? where id = 1 returning typeof(x) as t", [7]), { value: [{ t: "real" }] }],
   ["a number into a text column is its REAL text", ...select("select cast(? as text) as v", [7]), { value: [{ v: "7.0" }] }],
   ["BLOBs as byte lists", ...select("select x'00ff10' as b, x'' as empty"), { value: [{ b: [0, 255, 16], empty: [] }] }],
@@ -72,15 +100,26 @@ export const sqlContract = [
   ["values for a statement that takes none", ...execute("delete from t where 0", [1]), { error: "the query takes 0 values but 1 was given" }],
 
   // Arguments
-  ["select without values", "plugin:sql|select", { db: CONTRACT_DB, query: "select 1" },
-    badArg("values", "select", "command select missing required key values")],
-  ["execute without a query", "plugin:sql|execute", { db: CONTRACT_DB, values: [] },
-    badArg("query", "execute", "command execute missing required key query")],
+  [
+    "select without values",
+    "plugin:sql|select",
+    { db: CONTRACT_DB, query: "select 1" },
+    badArg("values", "select", "command select missing required key values"),
+  ],
+  ["execute without a query", "plugin:sql|execute", { db: CONTRACT_DB, values: [] }, badArg("query", "execute", "command execute missing required key query")],
   ["values that are not a list", ...select("select 1", "x"), badArg("values", "select", 'invalid type: string "x", expected a sequence')],
-  ["a database that is null", "plugin:sql|select", { db: null, query: "select 1", values: [] },
-    badArg("db", "select", "invalid type: null, expected a string")],
-  ["arguments are read before the database is looked up", "plugin:sql|select", { db: "sqlite:nope.db", query: "select 1" },
-    badArg("values", "select", "command select missing required key values")],
+  [
+    "a database that is null",
+    "plugin:sql|select",
+    { db: null, query: "select 1", values: [] },
+    badArg("db", "select", "invalid type: null, expected a string"),
+  ],
+  [
+    "arguments are read before the database is looked up",
+    "plugin:sql|select",
+    { db: "sqlite:nope.db", query: "select 1" },
+    badArg("values", "select", "command select missing required key values"),
+  ],
   ["a database never loaded", "plugin:sql|execute", args("select 1", [], { db: "sqlite:nope.db" }), { error: "database sqlite:nope.db not loaded" }],
 
   // The database's refusals, with SQLite's extended result code

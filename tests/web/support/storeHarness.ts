@@ -1,15 +1,7 @@
 // Real stores over a real SQLite database for the screen and form tests.
 import { cleanup } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, vi } from "vitest";
-import {
-  clearGamesCache,
-  copyOf,
-  defaultExperience,
-  useExperienceStore,
-  useGameStore,
-  usePlayerStore,
-  useRosterStore,
-} from "../../../web/data";
+import { clearGamesCache, copyOf, defaultExperience, useExperienceStore, useGameStore, usePlayerStore, useRosterStore } from "../../../web/data";
 import { quietConsole, type ConsoleSpies } from "./console";
 import { installDomShims } from "./dom";
 import { installTestBridge, type TestBridge } from "./sqlBridge";
@@ -65,12 +57,7 @@ export async function select(kind: "game" | "player" | "roster", id = 1) {
   await useGameStore.getState().fetchGames();
   await usePlayerStore.getState().fetchPlayers();
   await useRosterStore.getState().fetchRosters();
-  const list =
-    kind === "game"
-      ? useGameStore.getState().games
-      : kind === "player"
-        ? usePlayerStore.getState().players
-        : useRosterStore.getState().rosters;
+  const list = kind === "game" ? useGameStore.getState().games : kind === "player" ? usePlayerStore.getState().players : useRosterStore.getState().rosters;
   const record = list.find((r) => r.id === id);
   if (!record) throw new Error(`no ${kind} ${id}`);
   useExperienceStore.getState().setExpSelected({ [kind]: record } as never);

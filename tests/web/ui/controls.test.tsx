@@ -14,10 +14,7 @@ describe("shared controls", () => {
     const chosen: string[] = [];
     render(
       <FormSelect
-        selections={[
-          { label: "One", value: "1" },
-          { label: "Blank" },
-        ]}
+        selections={[{ label: "One", value: "1" }, { label: "Blank" }]}
         selectPlaceholder="Pick"
         resetOnSelect
         handleSelect={(v) => chosen.push(v)}

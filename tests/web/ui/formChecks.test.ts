@@ -49,7 +49,12 @@ describe("error maps", () => {
     ["a literal", z.object({ kind: z.literal("x") }), { kind: "y" }, 'Kind must be "x".'],
     ["a union", z.object({ unit: z.union([z.number(), z.string()]) }), { unit: true }, "Unit must be a number or text."],
     ["a whole number", z.object({ n: z.bigint() }), { n: 1 }, "N must be a whole number."],
-    ["any other check keeps its message", z.object({ tag: z.string().min(2) }), { tag: "x" }, "Tag is not valid (String must contain at least 2 character(s))."],
+    [
+      "any other check keeps its message",
+      z.object({ tag: z.string().min(2) }),
+      { tag: "x" },
+      "Tag is not valid (String must contain at least 2 character(s)).",
+    ],
   ])("plain wording: %s", (_n, schema, value, expected) => {
     expect(shown(schema as never, value, ["name"])).toEqual({ name: expected });
   });

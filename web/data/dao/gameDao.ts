@@ -58,7 +58,7 @@ async function getGames(limit: number): Promise<Game[]> {
   }
   const generation = cacheGeneration;
   try {
-    const list = await unwrap(db.select().from(games).orderBy(asc(games.name)).limit(limit)) as Game[];
+    const list = (await unwrap(db.select().from(games).orderBy(asc(games.name)).limit(limit))) as Game[];
     if (generation === cacheGeneration) {
       gamesListCache = list.slice();
       gamesCacheFilledAt = now;
@@ -73,16 +73,18 @@ async function getGames(limit: number): Promise<Game[]> {
 async function updateGame(record: Partial<Game>): Promise<Game> {
   try {
     const id = record.id ?? -1;
-    await unwrap(db
-      .update(games)
-      .set({
-        name: record.name,
-        description: record.description,
-        data: record.data,
-        roster: record.roster,
-        updated_at: new Date().toISOString(),
-      })
-      .where(eq(games.id, id)));
+    await unwrap(
+      db
+        .update(games)
+        .set({
+          name: record.name,
+          description: record.description,
+          data: record.data,
+          roster: record.roster,
+          updated_at: new Date().toISOString(),
+        })
+        .where(eq(games.id, id)),
+    );
     const stored = await unwrap(db.select().from(games).where(eq(games.id, id)));
     if (stored.length === 0) throw new Error("Failed to update game - record not found after update");
     clearGamesCache();
@@ -94,10 +96,12 @@ async function updateGame(record: Partial<Game>): Promise<Game> {
 }
 
 async function deleteGame(record: Partial<Game>): Promise<Game[]> {
-  const deleted = await unwrap(db
-    .delete(games)
-    .where(eq(games.id, record.id ?? -1))
-    .returning());
+  const deleted = await unwrap(
+    db
+      .delete(games)
+      .where(eq(games.id, record.id ?? -1))
+      .returning(),
+  );
   clearGamesCache();
   return deleted;
 }

@@ -35,18 +35,22 @@ async function getPlayers(limit: number): Promise<Player[]> {
 }
 
 async function updatePlayer(record: Partial<Player>): Promise<Player[]> {
-  return await unwrap(db
-    .update(players)
-    .set(pickColumns(record, PLAYER_COLUMNS))
-    .where(eq(players.id, record.id ?? -1))
-    .returning());
+  return await unwrap(
+    db
+      .update(players)
+      .set(pickColumns(record, PLAYER_COLUMNS))
+      .where(eq(players.id, record.id ?? -1))
+      .returning(),
+  );
 }
 
 async function deletePlayer(record: Partial<Player>): Promise<Player[]> {
-  return await unwrap(db
-    .delete(players)
-    .where(eq(players.id, record.id ?? -1))
-    .returning());
+  return await unwrap(
+    db
+      .delete(players)
+      .where(eq(players.id, record.id ?? -1))
+      .returning(),
+  );
 }
 
 export const PlayerDao = { addPlayer, getPlayer, getPlayers, updatePlayer, deletePlayer };

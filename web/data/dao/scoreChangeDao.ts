@@ -27,8 +27,7 @@ const TRIGGERS = [
 
 const T = `"${SCORE_CHANGES_TABLE}"`;
 // The game's counts row, made when missing; `game` is an expression over the trigger's row.
-const countsRowOf = (game: string) =>
-  `INSERT INTO ${T} ("game") SELECT ${game} WHERE NOT EXISTS (SELECT 1 FROM ${T} WHERE "game" = ${game});`;
+const countsRowOf = (game: string) => `INSERT INTO ${T} ("game") SELECT ${game} WHERE NOT EXISTS (SELECT 1 FROM ${T} WHERE "game" = ${game});`;
 const count = (column: string, game: string) => `UPDATE ${T} SET "${column}" = "${column}" + 1 WHERE "game" = ${game};`;
 const displaced = `(SELECT "game" FROM "scores" WHERE "id" = new."id")`;
 const displaces = `EXISTS (SELECT 1 FROM "scores" WHERE "id" = new."id")`;
@@ -39,10 +38,8 @@ const TRACKING_SQL = [
   `CREATE INDEX IF NOT EXISTS "${SNOWFLAKE_INDEX}" ON "scores" ("snowflake")`,
   `CREATE TABLE IF NOT EXISTS ${T} ("game" text PRIMARY KEY NOT NULL, ` +
     `"inserted" integer NOT NULL DEFAULT 0, "deleted" integer NOT NULL DEFAULT 0, "updated" integer NOT NULL DEFAULT 0)`,
-  `CREATE TRIGGER IF NOT EXISTS "${TRIGGERS[0]}" AFTER INSERT ON "scores" BEGIN ` +
-    `${countsRowOf('new."game"')} ${count("inserted", 'new."game"')} END`,
-  `CREATE TRIGGER IF NOT EXISTS "${TRIGGERS[1]}" AFTER DELETE ON "scores" BEGIN ` +
-    `${countsRowOf('old."game"')} ${count("deleted", 'old."game"')} END`,
+  `CREATE TRIGGER IF NOT EXISTS "${TRIGGERS[0]}" AFTER INSERT ON "scores" BEGIN ` + `${countsRowOf('new."game"')} ${count("inserted", 'new."game"')} END`,
+  `CREATE TRIGGER IF NOT EXISTS "${TRIGGERS[1]}" AFTER DELETE ON "scores" BEGIN ` + `${countsRowOf('old."game"')} ${count("deleted", 'old."game"')} END`,
   `CREATE TRIGGER IF NOT EXISTS "${TRIGGERS[2]}" AFTER UPDATE ON "scores" BEGIN ` +
     `${countsRowOf('old."game"')} ${countsRowOf('new."game"')} ` +
     `UPDATE ${T} SET "updated" = "updated" + 1 WHERE "game" IN (old."game", new."game"); END`,
@@ -56,9 +53,7 @@ const TRACKING_OBJECTS = [SNOWFLAKE_INDEX, SCORE_CHANGES_TABLE, ...TRIGGERS];
 const quotedList = (names: readonly string[]) => names.map((n) => `'${n}'`).join(", ");
 
 const present = async () => {
-  const rows = await unwrap(db.all<unknown[]>(sql.raw(
-    `select count(*) from "sqlite_master" where "name" in (${quotedList(TRACKING_OBJECTS)})`,
-  )));
+  const rows = await unwrap(db.all<unknown[]>(sql.raw(`select count(*) from "sqlite_master" where "name" in (${quotedList(TRACKING_OBJECTS)})`)));
   return Number(rows[0]?.[0]) === TRACKING_OBJECTS.length;
 };
 
@@ -143,11 +138,14 @@ const FACT_COUNT = 7;
 
 // "id > ?" walks the primary key from that id on, so the cost follows the rows added since.
 const joins = (afterId: number | null) =>
-  sql.join([
-    sql`left join ${sql.raw(T)} as "v" on "v"."game" = "k"."game"`,
-    sql`left join "scores" as "s" on "s"."id" > ${afterId} and "s"."game" = "k"."game"`,
-    sql`order by "s"."created_at" asc, "s"."id" asc`,
-  ], sql` `);
+  sql.join(
+    [
+      sql`left join ${sql.raw(T)} as "v" on "v"."game" = "k"."game"`,
+      sql`left join "scores" as "s" on "s"."id" > ${afterId} and "s"."game" = "k"."game"`,
+      sql`order by "s"."created_at" asc, "s"."id" asc`,
+    ],
+    sql` `,
+  );
 
 function readChanges(rows: unknown[][], withIds: boolean): ScoreChanges {
   const first = rows[0];
@@ -170,9 +168,7 @@ function readChanges(rows: unknown[][], withIds: boolean): ScoreChanges {
 
 /** The game's counts and its rows added after `afterId`; null asks for the counts alone. */
 async function getChanges(game: string, afterId: number | null): Promise<ScoreChanges> {
-  const rows = await unwrap(db.all<unknown[]>(
-    sql`select ${FACTS}, ${ROW} from (select ${game} as "game") as "k" ${joins(afterId)}`,
-  ));
+  const rows = await unwrap(db.all<unknown[]>(sql`select ${FACTS}, ${ROW} from (select ${game} as "game") as "k" ${joins(afterId)}`));
   return readChanges(rows, false);
 }
 
@@ -182,9 +178,9 @@ async function getChanges(game: string, afterId: number | null): Promise<ScoreCh
  */
 async function getChangesWithIds(game: string, afterId: number, upTo: number): Promise<ScoreChanges> {
   const ids = sql`(select json_group_array("id") as "ids" from "scores" where "game" = ${game} and "id" <= ${upTo})`;
-  const rows = await unwrap(db.all<unknown[]>(
-    sql`select ${FACTS}, ${ROW}, "i"."ids" from (select ${game} as "game") as "k" cross join ${ids} as "i" ${joins(afterId)}`,
-  ));
+  const rows = await unwrap(
+    db.all<unknown[]>(sql`select ${FACTS}, ${ROW}, "i"."ids" from (select ${game} as "game") as "k" cross join ${ids} as "i" ${joins(afterId)}`),
+  );
   return readChanges(rows, true);
 }
 

@@ -53,19 +53,21 @@ async function getScores(limit: number): Promise<Score[]> {
 /** The newest row of each player in the game, players by snowflake (ignoring case). */
 async function getUniqueScoresByGame(game: string, limit: number): Promise<Score[]> {
   try {
-    return await unwrap(db
-      .select()
-      .from(scores)
-      .where(
-        sql`${scores.id} in (
+    return await unwrap(
+      db
+        .select()
+        .from(scores)
+        .where(
+          sql`${scores.id} in (
           select max(id) 
           from ${scores} 
           where ${scores.game} = ${game}
           group by ${scores.player}
         )`,
-      )
-      .orderBy(sql`${scores.player} COLLATE NOCASE asc`, asc(scores.datum))
-      .limit(limit));
+        )
+        .orderBy(sql`${scores.player} COLLATE NOCASE asc`, asc(scores.datum))
+        .limit(limit),
+    );
   } catch (error) {
     console.error("Error in getUniqueScoresByGame:", error);
     throw error;
@@ -91,10 +93,14 @@ async function getAllScoresByGame(game: string, limit?: number): Promise<Score[]
 async function updateScore(record: ScoreInput): Promise<Score> {
   try {
     const snowflake = String(record.snowflake ?? "BAD_ID");
-    await ScoreChangeDao.writeScores(() => unwrap(db
-      .update(scores)
-      .set({ snowflake, ...scoreColumns(record) })
-      .where(eq(scores.id, record.id ?? -1))));
+    await ScoreChangeDao.writeScores(() =>
+      unwrap(
+        db
+          .update(scores)
+          .set({ snowflake, ...scoreColumns(record) })
+          .where(eq(scores.id, record.id ?? -1)),
+      ),
+    );
     const stored = await unwrap(db.select().from(scores).where(eq(scores.snowflake, snowflake)));
     if (stored.length === 0) throw new Error("Failed to update Score - record not found after update");
     return stored[0];
@@ -105,18 +111,26 @@ async function updateScore(record: ScoreInput): Promise<Score> {
 }
 
 async function deleteScore(record: Partial<Score>): Promise<Score[]> {
-  return await ScoreChangeDao.writeScores(() => unwrap(db
-    .delete(scores)
-    .where(eq(scores.id, record.id ?? -1))
-    .returning()));
+  return await ScoreChangeDao.writeScores(() =>
+    unwrap(
+      db
+        .delete(scores)
+        .where(eq(scores.id, record.id ?? -1))
+        .returning(),
+    ),
+  );
 }
 
 async function deleteScoresByUnitId(unitId: number, game: string): Promise<Score[]> {
   try {
-    const deleted = (await ScoreChangeDao.writeScores(() => unwrap(db
-      .delete(scores)
-      .where(sql`${eq(scores.unit_id, unitId)} AND ${eq(scores.game, game)}`)
-      .returning()))) as Score[];
+    const deleted = (await ScoreChangeDao.writeScores(() =>
+      unwrap(
+        db
+          .delete(scores)
+          .where(sql`${eq(scores.unit_id, unitId)} AND ${eq(scores.game, game)}`)
+          .returning(),
+      ),
+    )) as Score[];
     console.log(`Deleted ${deleted.length} scores for unit_id ${unitId}`);
     return deleted;
   } catch (error) {

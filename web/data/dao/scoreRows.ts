@@ -1,9 +1,7 @@
 import type { Score } from "../types";
 
 /** The columns of scores in table order: the order of every select list of the table. */
-export const SCORE_COLUMNS = [
-  "id", "snowflake", "player", "game", "unit_id", "unit_type", "datum", "created_at", "updated_at",
-] as const;
+export const SCORE_COLUMNS = ["id", "snowflake", "player", "game", "unit_id", "unit_type", "datum", "created_at", "updated_at"] as const;
 
 /**
  * The record of a row given as its values in select-list order, from `offset` on. Scores have

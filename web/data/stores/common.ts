@@ -31,21 +31,9 @@ type StoreBase = { loading: boolean; error: string | null };
  * The steps every asynchronous store action shares: loading raised and error cleared; a
  * failure logged and kept as text (and passed on when asked); loading lowered in every case.
  */
-export function storeAction<S extends StoreBase, T>(
-  set: StoreSet<S>,
-  failure: ActionFailure<S> & { passOn: true },
-  body: () => Promise<T>,
-): Promise<T>;
-export function storeAction<S extends StoreBase>(
-  set: StoreSet<S>,
-  failure: ActionFailure<S>,
-  body: () => Promise<unknown>,
-): Promise<void>;
-export async function storeAction<S extends StoreBase, T>(
-  set: StoreSet<S>,
-  failure: ActionFailure<S>,
-  body: () => Promise<T>,
-): Promise<T | void> {
+export function storeAction<S extends StoreBase, T>(set: StoreSet<S>, failure: ActionFailure<S> & { passOn: true }, body: () => Promise<T>): Promise<T>;
+export function storeAction<S extends StoreBase>(set: StoreSet<S>, failure: ActionFailure<S>, body: () => Promise<unknown>): Promise<void>;
+export async function storeAction<S extends StoreBase, T>(set: StoreSet<S>, failure: ActionFailure<S>, body: () => Promise<T>): Promise<T | void> {
   set({ loading: true, error: null } as Partial<S>);
   try {
     return await body();

@@ -195,8 +195,15 @@ async function update(game: string, held: Score[] | undefined, removed?: readonl
 }
 
 const sameRow = (a: Score, b: Score) =>
-  a.id === b.id && a.snowflake === b.snowflake && a.player === b.player && a.game === b.game && a.unit_id === b.unit_id &&
-  a.unit_type === b.unit_type && a.datum === b.datum && a.created_at === b.created_at && a.updated_at === b.updated_at;
+  a.id === b.id &&
+  a.snowflake === b.snowflake &&
+  a.player === b.player &&
+  a.game === b.game &&
+  a.unit_id === b.unit_id &&
+  a.unit_type === b.unit_type &&
+  a.datum === b.datum &&
+  a.created_at === b.created_at &&
+  a.updated_at === b.updated_at;
 
 /**
  * Applies what a sync read to the held list, all at once (nothing waits in here, so no one sees

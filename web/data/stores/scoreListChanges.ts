@@ -7,9 +7,7 @@
 
 import type { Score } from "../types";
 
-export type ScoreListChange =
-  | { kind: "appended"; rows: readonly Score[] }
-  | { kind: "removed"; rows: readonly Score[] };
+export type ScoreListChange = { kind: "appended"; rows: readonly Score[] } | { kind: "removed"; rows: readonly Score[] };
 
 interface Step {
   from: number;

@@ -71,15 +71,9 @@ const withList = (s: ScoreStore, game: string, list: Score[]) => ({
   lastUpdated: Date.now(),
 });
 
-const listAccess = (
-  game: string,
-  set: StoreApi<ScoreStore>["setState"],
-  get: () => ScoreStore,
-  extra?: (s: ScoreStore) => Partial<ScoreStore>,
-) => ({
+const listAccess = (game: string, set: StoreApi<ScoreStore>["setState"], get: () => ScoreStore, extra?: (s: ScoreStore) => Partial<ScoreStore>) => ({
   current: () => get().gameScores[game],
-  commit: (list: Score[]) =>
-    set((s) => ({ ...extra?.(s), ...withList(s, game, list), error: null })),
+  commit: (list: Score[]) => set((s) => ({ ...extra?.(s), ...withList(s, game, list), error: null })),
 });
 
 export const useScoreStore = create<ScoreStore>()((set, get) => ({
@@ -120,9 +114,7 @@ export const useScoreStore = create<ScoreStore>()((set, get) => ({
       current: () => get().gameScores[game],
       commit: (list: Score[]) => set((s) => withList(s, game, list)),
     };
-    await showSavedScore(game, access, score).catch((error: unknown) =>
-      console.warn("Failed to show an announced score:", error),
-    );
+    await showSavedScore(game, access, score).catch((error: unknown) => console.warn("Failed to show an announced score:", error));
   },
 
   createScore: (record) =>

@@ -116,14 +116,7 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
               Current selection: {selectedCamera || "None"}
             </p>
           </div>
-          <PreviewBox
-            photo={photo}
-            previewing={previewing}
-            frame={frame}
-            cameraId={selectedCamera}
-            onFrameLoad={onFrameLoad}
-            onFrameError={onFrameError}
-          />
+          <PreviewBox photo={photo} previewing={previewing} frame={frame} cameraId={selectedCamera} onFrameLoad={onFrameLoad} onFrameError={onFrameError} />
           {player && (
             <p className="max-w-full truncate text-slate-200">
               Capturing photo for: <strong className="font-bold text-white">{player.name}</strong>
@@ -156,7 +149,12 @@ export function CapturePhotoDialog({ onSuccess }: CapturePhotoDialogProps) {
             Done
           </ActionButton>
         ) : previewing ? (
-          <ActionButton color="blue" icon={<Camera size={18} aria-hidden="true" />} onClick={() => void captureAndSave()} disabled={!selectedCamera || capturing}>
+          <ActionButton
+            color="blue"
+            icon={<Camera size={18} aria-hidden="true" />}
+            onClick={() => void captureAndSave()}
+            disabled={!selectedCamera || capturing}
+          >
             Capture &amp; Save Avatar
           </ActionButton>
         ) : null}

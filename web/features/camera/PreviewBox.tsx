@@ -32,10 +32,7 @@ function Overlay({ cameraId }: { cameraId: string }) {
         <span className="h-2 w-2 animate-pulse rounded-full bg-red-500" />
         LIVE
       </div>
-      <div
-        className="absolute bottom-3 left-3 max-w-[calc(100%-1.5rem)] truncate rounded bg-slate-950/75 px-2 py-0.5 text-xs text-slate-100"
-        title={cameraId}
-      >
+      <div className="absolute bottom-3 left-3 max-w-[calc(100%-1.5rem)] truncate rounded bg-slate-950/75 px-2 py-0.5 text-xs text-slate-100" title={cameraId}>
         {cameraId}
       </div>
     </div>

@@ -48,8 +48,8 @@ export function ClearScoresDialog({ target, open, typed, onType, onOpenChange, o
               content={
                 <div className="w-full px-2 text-slate-100">
                   <p className="leading-relaxed">
-                    You are about to permanently delete <strong className="text-red-400">{total}</strong> score{total === 1 ? "" : "s"} for
-                    the {byId ? "unnamed unit with the id " : "unit "}
+                    You are about to permanently delete <strong className="text-red-400">{total}</strong> score{total === 1 ? "" : "s"} for the{" "}
+                    {byId ? "unnamed unit with the id " : "unit "}
                     <strong className="break-all text-white">&quot;{expected}&quot;</strong>.
                     <br />
                     <br />

@@ -88,8 +88,7 @@ export function PickerPanel({ start, setColor }: { start: string; setColor(color
     pick({ ...rgba, [channel]: Math.min(max, Math.max(0, channel === "a" ? n : Math.round(n))) });
   };
   const settle = (channel: keyof Rgba) => () => setDrafts((d) => ({ ...d, [channel]: undefined }));
-  const channelText = (channel: keyof Rgba) =>
-    drafts[channel] ?? String(channel === "a" ? Math.round(rgba.a * 100) / 100 : Math.round(rgba[channel]));
+  const channelText = (channel: keyof Rgba) => drafts[channel] ?? String(channel === "a" ? Math.round(rgba.a * 100) / 100 : Math.round(rgba[channel]));
 
   return (
     <div style={panelStyle} className="flex w-[260px] flex-col gap-3 p-3 text-slate-100">

@@ -31,7 +31,9 @@ export function DesignFrame({ heading, working, message, onSave, wide = false, n
   const error = useGameStore((s) => s.error);
   return (
     <div className="flex w-full min-w-0 flex-col gap-3">
-      <h1 data-design-heading className="truncate text-3xl font-thin tracking-wide text-slate-50">{heading}</h1>
+      <h1 data-design-heading className="truncate text-3xl font-thin tracking-wide text-slate-50">
+        {heading}
+      </h1>
       <div className="rounded-xl bg-slate-900/70 shadow-lg ring-1 ring-slate-700/60">
         <ScrollBox className="w-full" style={{ height: "calc(100vh - 250px)" }}>
           <div className="px-5 py-[15px]">
@@ -52,7 +54,11 @@ export function DesignFrame({ heading, working, message, onSave, wide = false, n
           <p className="text-slate-200">Loading...</p>
         ) : (
           <>
-            {error !== null && <p role="alert" className="text-red-400">Error: {error}</p>}
+            {error !== null && (
+              <p role="alert" className="text-red-400">
+                Error: {error}
+              </p>
+            )}
             {message && message !== error && (
               <p role="alert" className="text-red-400">
                 {message}

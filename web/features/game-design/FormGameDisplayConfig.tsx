@@ -145,10 +145,19 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
     console.error("FormGameDisplayConfig: Error loading header image:", failure),
   );
 
-  const shown = new Set(["title", ...(category === "slide" ? ["markdown"] : ["rows", "offset", "titleImage", "filteredUnits", "direction", "sortUnit", "showAvatars", "showSubHeaders"])].map(at));
+  const shown = new Set(
+    [
+      "title",
+      ...(category === "slide" ? ["markdown"] : ["rows", "offset", "titleImage", "filteredUnits", "direction", "sortUnit", "showAvatars", "showSubHeaders"]),
+    ].map(at),
+  );
   const unitName = (id: string) => namesById.get(id) || id;
   const sortShown =
-    display.sortUnit !== undefined && display.sortUnit !== null && display.sortUnit !== "" ? String(display.sortUnit) : units.length > 0 ? String(units[0].id) : "";
+    display.sortUnit !== undefined && display.sortUnit !== null && display.sortUnit !== ""
+      ? String(display.sortUnit)
+      : units.length > 0
+        ? String(units[0].id)
+        : "";
 
   const heading = (
     <>

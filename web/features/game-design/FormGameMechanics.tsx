@@ -49,9 +49,7 @@ const OWN_PARTS = {
 export function withoutRemovedUnits(displays: unknown, storedUnits: unknown, keptUnits: readonly GameUnit[]): unknown {
   if (!Array.isArray(displays)) return displays;
   const kept = new Set(keptUnits.map((u) => String(u?.id)));
-  const removed = new Set(
-    (Array.isArray(storedUnits) ? (storedUnits as GameUnit[]) : []).map((u) => String(u?.id)).filter((id) => !kept.has(id)),
-  );
+  const removed = new Set((Array.isArray(storedUnits) ? (storedUnits as GameUnit[]) : []).map((u) => String(u?.id)).filter((id) => !kept.has(id)));
   if (removed.size === 0) return displays;
   return displays.map((d: GameDisplay) => {
     if (d === null || typeof d !== "object") return d;
@@ -108,7 +106,8 @@ function useTotalLines(game: string | undefined, counts: ReadonlyMap<number, num
   }, [counts, size, ids]);
 }
 
-const iconButton = "inline-flex h-10 w-10 shrink-0 items-center justify-center rounded-lg transition focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-300";
+const iconButton =
+  "inline-flex h-10 w-10 shrink-0 items-center justify-center rounded-lg transition focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-sky-300";
 
 export function FormGameMechanics({ onSuccess }: { onSuccess?: () => void } = {}) {
   const form = useDesignForm(true, onSuccess, prepareUnits);
@@ -179,13 +178,7 @@ export function FormGameMechanics({ onSuccess }: { onSuccess?: () => void } = {}
   };
 
   return (
-    <DesignFrame
-      heading={`${form.stored?.name ?? working.name ?? ""} Mechanics`}
-      working={working}
-      message={form.errors.name}
-      notices={notices}
-      onSave={save}
-    >
+    <DesignFrame heading={`${form.stored?.name ?? working.name ?? ""} Mechanics`} working={working} message={form.errors.name} notices={notices} onSave={save}>
       <SectionHeading>Units and Values</SectionHeading>
       <div className="mb-3 flex items-center justify-between gap-3">
         <h3 className="text-base font-semibold text-slate-100">Game Units</h3>
@@ -278,7 +271,9 @@ export function FormGameMechanics({ onSuccess }: { onSuccess?: () => void } = {}
                       onClick={() => writeUnits((list) => void list.splice(index, 1))}
                       className={
                         `${iconButton} ` +
-                        (units.length === 1 ? "cursor-not-allowed bg-slate-700 text-slate-500" : "bg-slate-900 text-red-300 ring-1 ring-slate-600 hover:bg-red-600 hover:text-white")
+                        (units.length === 1
+                          ? "cursor-not-allowed bg-slate-700 text-slate-500"
+                          : "bg-slate-900 text-red-300 ring-1 ring-slate-600 hover:bg-red-600 hover:text-white")
                       }
                     >
                       <Trash2 size={18} aria-hidden="true" />

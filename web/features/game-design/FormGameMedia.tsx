@@ -167,14 +167,7 @@ export function FormGameMedia({ onSuccess }: { onSuccess?: () => void } = {}) {
         emptyText="Click to upload a background image"
       />
       <Slider form={form} field="backgroundImageOpacity" />
-      <MediaImageField
-        form={form}
-        field="logoImage"
-        label="Logo Image"
-        image={logo}
-        alt="Logo preview"
-        emptyText="Click to upload logo image"
-      />
+      <MediaImageField form={form} field="logoImage" label="Logo Image" image={logo} alt="Logo preview" emptyText="Click to upload logo image" />
       <Slider form={form} field="logoImageOpacity" />
       <div className="my-3">
         <FieldLabel htmlFor={positionId}>Logo Image Position</FieldLabel>
@@ -202,4 +195,3 @@ export function FormGameMedia({ onSuccess }: { onSuccess?: () => void } = {}) {
     </DesignFrame>
   );
 }
-

@@ -8,17 +8,7 @@ import { noticesFor, SAVED_IN_PLACE, storedProblems } from "./notices";
 import { workingRecord, type DesignSave } from "./saveFlow";
 import { stylesSchema } from "./schemas";
 import { soundStyles, styleEntryProblems } from "./soundParts";
-import {
-  colorFields,
-  DEFAULT_FONT,
-  fontChoices,
-  fontFields,
-  shownColor,
-  themeChoiceOf,
-  themeChoices,
-  themeValueOf,
-  type ColorSection,
-} from "./styleChoices";
+import { colorFields, DEFAULT_FONT, fontChoices, fontFields, shownColor, themeChoiceOf, themeChoices, themeValueOf, type ColorSection } from "./styleChoices";
 import { useDesignForm, type DesignForm } from "./useDesignForm";
 import { objectOf } from "./workingCopy";
 
@@ -76,9 +66,7 @@ function ColorFields({ form, section }: { form: DesignForm; section: ColorSectio
                   }}
                 />
               }
-              actionButton={
-                <ColorPicker label={f.label} color={shownColor(colors, data.theme, f.key, f.picker)} setColor={(c) => form.write(path, c)} />
-              }
+              actionButton={<ColorPicker label={f.label} color={shownColor(colors, data.theme, f.key, f.picker)} setColor={(c) => form.write(path, c)} />}
             />
           );
         })}

@@ -48,15 +48,4 @@ export function reportedColor(color: Rgba): string {
   return hexOf(color);
 }
 
-export const colorPresets = [
-  "#000000",
-  "#ffffff",
-  "#ff0000",
-  "#00ff00",
-  "#0000ff",
-  "#ffff00",
-  "#ff00ff",
-  "#00ffff",
-  "#808080",
-  "#ffa500",
-] as const;
+export const colorPresets = ["#000000", "#ffffff", "#ff0000", "#00ff00", "#0000ff", "#ffff00", "#ff00ff", "#00ffff", "#808080", "#ffa500"] as const;

@@ -1,15 +1,4 @@
-import {
-  Children,
-  Fragment,
-  isValidElement,
-  useEffect,
-  useId,
-  useRef,
-  useState,
-  type KeyboardEvent,
-  type MouseEvent,
-  type ReactNode,
-} from "react";
+import { Children, Fragment, isValidElement, useEffect, useId, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { PluginComponent, Plugins, type EditorPlugin, type FunctionPlugin, type PluginProps } from "react-markdown-editor-lite";
 
 // The editor library draws its tools as spans, which a keyboard cannot reach and assistive

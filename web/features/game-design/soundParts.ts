@@ -35,7 +35,8 @@ export function styleEntryProblems(data: GameData): string[] {
     const bag = data[part];
     if (!isRecordObject(bag)) continue;
     for (const key of keys) {
-      if (bag[key] !== undefined && typeof bag[key] !== "string") lines.push(`The stored ${noun} "${key}" is ${kindOf(bag[key])}, not text. Edit saves it as unset.`);
+      if (bag[key] !== undefined && typeof bag[key] !== "string")
+        lines.push(`The stored ${noun} "${key}" is ${kindOf(bag[key])}, not text. Edit saves it as unset.`);
     }
   }
   return lines;

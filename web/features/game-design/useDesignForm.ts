@@ -34,11 +34,7 @@ export interface DesignForm {
  * tab's part of the fresh copy (as a draft) sound before the tab first draws it, and answers
  * what it changed.
  */
-export function useDesignForm(
-  overBlank: boolean,
-  onSuccess?: () => void,
-  prepare?: (draft: Draft<WorkingGame>) => readonly string[] | void,
-): DesignForm {
+export function useDesignForm(overBlank: boolean, onSuccess?: () => void, prepare?: (draft: Draft<WorkingGame>) => readonly string[] | void): DesignForm {
   const stored = useSelectedRecord("games");
   const [opened] = useState(() => {
     const fresh = makeWorkingCopy(stored, overBlank);
@@ -56,11 +52,8 @@ export function useDesignForm(
   const update = useCallback((recipe: (draft: Draft<WorkingGame>) => void) => {
     setWorking((w) => workingCopies.produce(w, recipe));
   }, []);
-  const write = useCallback(
-    (path: string, value: unknown) => update((draft) => void setByPath(draft, path, value)),
-    [update],
-  );
-  const save = async <C,>(spec: DesignSave<C>, shownFields: ReadonlySet<string>) => {
+  const write = useCallback((path: string, value: unknown) => update((draft) => void setByPath(draft, path, value)), [update]);
+  const save = async <C>(spec: DesignSave<C>, shownFields: ReadonlySet<string>) => {
     const result = await editGameData(working, spec, shownFields, currentStoredGame, onSuccess);
     setErrors(result.errors);
     return result.saved;

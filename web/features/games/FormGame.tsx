@@ -18,13 +18,7 @@ export function rosterValueOf(choice: string): string | null {
   return choice === EVERYONE ? null : choice;
 }
 
-function RosterChoice({
-  working,
-  setWorking,
-}: {
-  working: WorkingCopy;
-  setWorking: (update: (w: WorkingCopy) => WorkingCopy) => void;
-}) {
+function RosterChoice({ working, setWorking }: { working: WorkingCopy; setWorking: (update: (w: WorkingCopy) => WorkingCopy) => void }) {
   const rosters = useRosterStore((s) => s.rosters);
   const selections: Selection[] = [
     { label: "All Players", value: EVERYONE, data: { snowflake: EVERYONE } },

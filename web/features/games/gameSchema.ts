@@ -52,10 +52,7 @@ const gameDataSchema = z
       .optional(),
     placement: z
       .object({
-        paddingFrame: z
-          .object({ top: optionalText, bottom: optionalText, left: optionalText, right: optionalText })
-          .passthrough()
-          .optional(),
+        paddingFrame: z.object({ top: optionalText, bottom: optionalText, left: optionalText, right: optionalText }).passthrough().optional(),
       })
       .passthrough()
       .optional(),

@@ -58,11 +58,7 @@ export function Header() {
                 Options
               </Menubar.Trigger>
               <Menubar.Portal>
-                <Menubar.Content
-                  align="end"
-                  sideOffset={8}
-                  className={`${menuPanel} min-w-[150px]`}
-                >
+                <Menubar.Content align="end" sideOffset={8} className={`${menuPanel} min-w-[150px]`}>
                   <MenuItem icon={<Pencil size={16} />} onSelect={() => setExpModal(menu.edit)}>
                     Edit
                   </MenuItem>

@@ -112,18 +112,12 @@ export function ModalHost({ triggerText, selectedModal, isOpen = false, dialogs,
   const content = entryOf(dialogs, selectedModal);
   // The hidden title stays empty: a dialog is named by its own heading, the full-screen display by
   // the display's title.
-  const naming = isDisplayTable
-    ? { "aria-label": displayName, "aria-labelledby": undefined }
-    : content
-      ? { "aria-labelledby": titleId }
-      : {};
+  const naming = isDisplayTable ? { "aria-label": displayName, "aria-labelledby": undefined } : content ? { "aria-labelledby": titleId } : {};
 
   return (
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
       {triggerText && (
-        <Dialog.Trigger className="rounded-full bg-slate-900 px-4 py-2 font-semibold text-slate-100 hover:bg-slate-700">
-          {triggerText}
-        </Dialog.Trigger>
+        <Dialog.Trigger className="rounded-full bg-slate-900 px-4 py-2 font-semibold text-slate-100 hover:bg-slate-700">{triggerText}</Dialog.Trigger>
       )}
       <Dialog.Portal>
         <Dialog.Overlay className="plx-fade fixed inset-0 z-40 bg-black/50" />
@@ -139,7 +133,9 @@ export function ModalHost({ triggerText, selectedModal, isOpen = false, dialogs,
           }}
           className={
             "plx-pop fixed left-1/2 top-1/2 z-50 -translate-x-1/2 -translate-y-1/2 rounded-2xl bg-slate-700 text-slate-100 shadow-2xl outline-none " +
-            (isDisplayTable ? "h-screen w-screen max-h-screen max-w-[100vw] overflow-hidden" : "plx-scroll max-h-[90vh] max-w-[90vw] overflow-auto px-6 pb-6 pt-12 ring-1 ring-slate-600")
+            (isDisplayTable
+              ? "h-screen w-screen max-h-screen max-w-[100vw] overflow-hidden"
+              : "plx-scroll max-h-[90vh] max-w-[90vw] overflow-auto px-6 pb-6 pt-12 ring-1 ring-slate-600")
           }
         >
           <VisuallyHidden.Root asChild>

@@ -4,8 +4,7 @@
 // stand; when it is gone for good (a deleted record, a new record's view) the focus waits on the
 // fallback, the main area.
 
-const CONTROL =
-  'button, a[href], input:not([type="hidden"]), select, textarea, [role="button"], [role="menuitem"], [tabindex]:not([tabindex="-1"])';
+const CONTROL = 'button, a[href], input:not([type="hidden"]), select, textarea, [role="button"], [role="menuitem"], [tabindex]:not([tabindex="-1"])';
 
 /** What tells a control from the others: its element, role and name, and which of its like it was. */
 export interface ControlMark {
@@ -20,9 +19,7 @@ function nameOf(el: Element): string {
 }
 
 function likeControls(tag: string, role: string | null, name: string, root: ParentNode): HTMLElement[] {
-  return [...root.querySelectorAll<HTMLElement>(tag)].filter(
-    (e) => e.getAttribute("role") === role && nameOf(e) === name && !e.closest('[role="dialog"]'),
-  );
+  return [...root.querySelectorAll<HTMLElement>(tag)].filter((e) => e.getAttribute("role") === role && nameOf(e) === name && !e.closest('[role="dialog"]'));
 }
 
 export function markOf(el: HTMLElement, root: ParentNode = document): ControlMark {

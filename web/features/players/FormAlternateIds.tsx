@@ -7,16 +7,7 @@ import { QrCodeIcon, WedgeIcon } from "../../ui/icons";
 import { MenuButton } from "../../ui/MenuButton";
 import { useSelectedRecord } from "../../ui/useSelectedRecord";
 import { useKeyboardWedge } from "../../ui/useKeyboardWedge";
-import {
-  addEntry,
-  idsFromRows,
-  isFilled,
-  removeRow,
-  renameRow,
-  rowsFromIds,
-  setRowValue,
-  type IdRow,
-} from "./alternateIds";
+import { addEntry, idsFromRows, isFilled, removeRow, renameRow, rowsFromIds, setRowValue, type IdRow } from "./alternateIds";
 
 /** The armed field's name while the reader fills the new entry's value. */
 export const NEW_VALUE_FIELD = "alternateId_value_new";
@@ -141,14 +132,7 @@ export function FormAlternateIds({ onSuccess }: FormAlternateIdsProps) {
         </div>
       ))}
       <div className={rowGrid} style={rowColumns} data-testid="alternate-id-new">
-        <FormInput
-          inline
-          label="Key"
-          name="alternateId_key_new"
-          value={newKey}
-          changeHandler={(e) => setNewKey(e.target.value)}
-          blurHandler={addNewOnBlur}
-        />
+        <FormInput inline label="Key" name="alternateId_key_new" value={newKey} changeHandler={(e) => setNewKey(e.target.value)} blurHandler={addNewOnBlur} />
         <div ref={newValueBox} className="flex min-w-0">
           <FormInput
             inline
@@ -172,11 +156,7 @@ export function FormAlternateIds({ onSuccess }: FormAlternateIdsProps) {
           >
             {armed ? <Ban size={20} aria-hidden="true" /> : <WedgeIcon />}
           </button>
-          <button
-            type="button"
-            aria-label="QR code"
-            className={squareButton + "bg-slate-900 ring-1 ring-slate-600 hover:bg-slate-700"}
-          >
+          <button type="button" aria-label="QR code" className={squareButton + "bg-slate-900 ring-1 ring-slate-600 hover:bg-slate-700"}>
             <QrCodeIcon />
           </button>
         </div>

@@ -19,15 +19,7 @@ export function PlayerSearch({ searchValue = "", updateSearchValue }: PlayerSear
 
   return (
     <div className="flex w-96 items-center gap-2">
-      <FormInput
-        name="searchValue"
-        placeholder="Player Name or ID"
-        inline
-        value={searchValue}
-        changeHandler={pass}
-        blurHandler={pass}
-        injectable={isArmed}
-      />
+      <FormInput name="searchValue" placeholder="Player Name or ID" inline value={searchValue} changeHandler={pass} blurHandler={pass} injectable={isArmed} />
       <button
         type="button"
         aria-label={isArmed ? "Disarm reader" : "Arm reader"}

@@ -33,11 +33,7 @@ function Section({ title, empty, children }: { title: string; empty: string; chi
   return (
     <section className="mb-5">
       <h3 className="mb-2 text-lg font-semibold text-slate-200">{title}</h3>
-      {children.length === 0 ? (
-        <p className="text-sm italic text-slate-300">{empty}</p>
-      ) : (
-        <div className="flex flex-wrap gap-2">{children}</div>
-      )}
+      {children.length === 0 ? <p className="text-sm italic text-slate-300">{empty}</p> : <div className="flex flex-wrap gap-2">{children}</div>}
     </section>
   );
 }
@@ -97,7 +93,10 @@ export function ViewPlayer() {
   const ids = Object.entries(player?.data?.alternateIds ?? {});
 
   return (
-    <div className="plx-scroll flex w-full max-w-4xl flex-col overflow-y-auto overflow-x-hidden rounded-xl bg-slate-600 p-6 shadow-lg" style={{ height: "calc(100vh - 8rem)" }}>
+    <div
+      className="plx-scroll flex w-full max-w-4xl flex-col overflow-y-auto overflow-x-hidden rounded-xl bg-slate-600 p-6 shadow-lg"
+      style={{ height: "calc(100vh - 8rem)" }}
+    >
       <div className="flex items-center gap-5 rounded-xl bg-slate-800 p-4 ring-1 ring-slate-700">
         {src ? (
           <img
@@ -128,9 +127,7 @@ export function ViewPlayer() {
       <Separator.Root decorative className="my-3 h-px bg-slate-500/70" />
       <div className="mb-4 flex items-center gap-2 text-xs text-slate-300">
         {player?.created_at ? <span>Created {player.created_at}</span> : null}
-        {player?.created_at && player?.updated_at ? (
-          <Separator.Root orientation="vertical" decorative className="h-3 w-px bg-slate-400" />
-        ) : null}
+        {player?.created_at && player?.updated_at ? <Separator.Root orientation="vertical" decorative className="h-3 w-px bg-slate-400" /> : null}
         {player?.updated_at ? <span>Updated {player.updated_at}</span> : null}
       </div>
 

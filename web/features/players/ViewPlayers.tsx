@@ -25,10 +25,7 @@ export function ViewPlayers() {
 
   const kept = useMemo(() => players.filter((p) => matchesPlayerSearch(p, search)), [players, search]);
   const open = useRecordOpener("player", kept);
-  const items: ListPlayer[] = useMemo(
-    () => withLetterSeparators(kept).map((p) => ({ ...p, handleClick: open })),
-    [kept, open],
-  );
+  const items: ListPlayer[] = useMemo(() => withLetterSeparators(kept).map((p) => ({ ...p, handleClick: open })), [kept, open]);
 
   if (loading || error) return <StoreState loading={loading} error={error} />;
 

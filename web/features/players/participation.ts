@@ -45,14 +45,8 @@ export interface Participation {
 }
 
 /** The four sections of the player view, each entry with the note shown after its name. */
-export function playerParticipation(
-  s: string | null | undefined,
-  games: readonly Game[],
-  rosters: readonly Roster[],
-): Participation {
-  const includedGames = games
-    .filter((g) => gameIncludes(g, rosters, s))
-    .map((game) => ({ game, note: game.roster ? "(via roster)" : "(open to all)" }));
+export function playerParticipation(s: string | null | undefined, games: readonly Game[], rosters: readonly Roster[]): Participation {
+  const includedGames = games.filter((g) => gameIncludes(g, rosters, s)).map((game) => ({ game, note: game.roster ? "(via roster)" : "(open to all)" }));
   const bannedGames = games.filter((g) => gameBans(g, rosters, s)).map((game) => ({ game, note: "(restricted)" }));
   const includedRosters = rosters
     .filter((r) => rosterIncludes(r, s))

@@ -23,14 +23,7 @@ function PlayerBadges({
   return (
     <>
       {list.map((s, i) => (
-        <Badge
-          key={`${s}-${i}`}
-          id={s}
-          text={findBySnowflake(s, players)?.name ?? s}
-          icon="player"
-          actionIcon="remove"
-          handleClick={() => onRemove(s, i)}
-        />
+        <Badge key={`${s}-${i}`} id={s} text={findBySnowflake(s, players)?.name ?? s} icon="player" actionIcon="remove" handleClick={() => onRemove(s, i)} />
       ))}
     </>
   );

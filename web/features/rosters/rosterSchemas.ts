@@ -2,13 +2,9 @@ import { z } from "zod";
 import type { ZodIssue } from "zod";
 import { checkSentence, nameOf, plainCheckText, problemOf } from "../../ui/formChecks";
 
-export const rosterNewSchema = z
-  .object({ name: nameOf("Please supply a roster name."), description: z.string() })
-  .passthrough();
+export const rosterNewSchema = z.object({ name: nameOf("Please supply a roster name."), description: z.string() }).passthrough();
 
-export const rosterEditSchema = rosterNewSchema
-  .extend({ allow: z.array(z.string()), deny: z.array(z.string()) })
-  .passthrough();
+export const rosterEditSchema = rosterNewSchema.extend({ allow: z.array(z.string()), deny: z.array(z.string()) }).passthrough();
 
 /** The roster view's headings of the four lists, which the form does not show. */
 const listHeadings: Record<string, string> = { allow: "Participants", deny: "Banned Players", opt_in: "Opt In", opt_out: "Opt Out" };

@@ -5,11 +5,7 @@ import type { Game, Player, Roster } from "../../data";
  * player list's order, or everyone when the game has no roster, the roster is not loaded or
  * its allow list is empty. Score entry never reads the deny list.
  */
-export function scoreCandidates(
-  game: Pick<Game, "roster"> | null | undefined,
-  players: readonly Player[],
-  rosters: readonly Roster[],
-): readonly Player[] {
+export function scoreCandidates(game: Pick<Game, "roster"> | null | undefined, players: readonly Player[], rosters: readonly Roster[]): readonly Player[] {
   const roster = game?.roster ? rosters.find((r) => r.snowflake === game.roster) : undefined;
   const allow = roster?.allow;
   if (!Array.isArray(allow) || allow.length === 0) return players;

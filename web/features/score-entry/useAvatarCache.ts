@@ -64,11 +64,8 @@ export function useAvatarCache(listed: readonly Player[]): (player: Pick<Player,
     })();
   }, [listed]);
 
-  return useCallback(
-    (player: Pick<Player, "snowflake">) => {
-      const key = avatarKey(player);
-      return cache.current.get(key) ?? generatedAvatar(key, AVATAR_SIZE);
-    },
-    [],
-  );
+  return useCallback((player: Pick<Player, "snowflake">) => {
+    const key = avatarKey(player);
+    return cache.current.get(key) ?? generatedAvatar(key, AVATAR_SIZE);
+  }, []);
 }

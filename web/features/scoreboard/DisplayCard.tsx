@@ -35,15 +35,7 @@ function CardButton({ label, onPress, children }: { label: string; onPress: () =
 }
 
 /** Asks before a display goes: its slide or table would be lost, and open windows' indexes shift. */
-function ConfirmDelete({
-  display,
-  onConfirm,
-  onCancel,
-}: {
-  display: GameDisplay | null;
-  onConfirm: () => void;
-  onCancel: () => void;
-}) {
+function ConfirmDelete({ display, onConfirm, onCancel }: { display: GameDisplay | null; onConfirm: () => void; onCancel: () => void }) {
   const title = display?.title || DEFAULT_TITLE;
   return (
     <Dialog.Root open={display !== null} onOpenChange={(open) => !open && onCancel()}>
@@ -56,8 +48,8 @@ function ConfirmDelete({
         >
           <Dialog.Title className="text-xl font-bold">Delete Display</Dialog.Title>
           <p className="mt-3 text-slate-200">
-            Delete the display <span className="font-semibold break-all text-white">{title}</span>? Its settings are lost, and the
-            displays after it move up one place.
+            Delete the display <span className="font-semibold break-all text-white">{title}</span>? Its settings are lost, and the displays after it move up one
+            place.
           </p>
           <div className="mt-6 flex justify-end gap-3">
             <Dialog.Close className="inline-flex h-10 items-center rounded-full bg-slate-900 px-5 font-semibold ring-1 ring-slate-600 transition hover:bg-slate-800">
@@ -105,7 +97,9 @@ export function DisplayCard({ game, height = 300, displayIndex = 0 }: DisplayCar
       <div className={`display-table-${snowflake} flex h-full w-full items-center justify-center`} style={{ clipPath: "inset(0 round 0.75rem)" }}>
         <ThemeLoader game={snowflake} />
         {/* A preview that cannot be drawn says so in its card; the card's menu still edits or deletes the display. */}
-        <ErrorBoundary fallback={(error) => <p className="px-4 text-center text-sm text-slate-300">This display cannot be drawn: {errorText(error, "unknown error")}</p>}>
+        <ErrorBoundary
+          fallback={(error) => <p className="px-4 text-center text-sm text-slate-300">This display cannot be drawn: {errorText(error, "unknown error")}</p>}
+        >
           {category === "table" && <DisplayTable game={snowflake} displayIndex={displayIndex} fetchIntervalSeconds={60} />}
           {category === "slide" && <DisplaySlide game={snowflake} displayIndex={displayIndex} />}
         </ErrorBoundary>

@@ -40,11 +40,7 @@ function useStoresLoaded(game: string | undefined, players: PlayerRefresh) {
     let live = true;
     const playersRead = usePlayerStore.getState().fetchPlayers();
     players.during(playersRead);
-    const loads: Promise<unknown>[] = [
-      playersRead,
-      useGameStore.getState().fetchGames(),
-      useRosterStore.getState().fetchRosters(),
-    ];
+    const loads: Promise<unknown>[] = [playersRead, useGameStore.getState().fetchGames(), useRosterStore.getState().fetchRosters()];
     if (game) loads.push(useScoreStore.getState().fetchScoresByGame(game));
     void Promise.all(loads)
       .then(() => firstStoreError(Boolean(game)))
@@ -124,20 +120,12 @@ export function DisplayTableWrapper({ game, displayIndex, fetchIntervalSeconds =
 
   if (error !== null) return <Notice tone="error" heading="Error Loading Data" lines={[error]} />;
   if (loading) {
-    return (
-      <Notice
-        tone="info"
-        heading="Loading Game Data..."
-        lines={[game ? `Game: ${game}` : "No game specified", "Initializing stores..."]}
-      />
-    );
+    return <Notice tone="info" heading="Loading Game Data..." lines={[game ? `Game: ${game}` : "No game specified", "Initializing stores..."]} />;
   }
   return (
     <PlayerRefreshContext.Provider value={players}>
       <ThemeLoader game={game} />
-      {category === "table" && (
-        <DisplayTable game={game} isFullScreen displayIndex={displayIndex} fetchIntervalSeconds={fetchIntervalSeconds} />
-      )}
+      {category === "table" && <DisplayTable game={game} isFullScreen displayIndex={displayIndex} fetchIntervalSeconds={fetchIntervalSeconds} />}
       {category === "slide" && <DisplaySlide game={game} isFullScreen displayIndex={displayIndex} />}
     </PlayerRefreshContext.Provider>
   );

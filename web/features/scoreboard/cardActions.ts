@@ -26,7 +26,7 @@ export async function showDisplayFullScreen(displayIndex: number): Promise<void>
 
 /** Opens the display in a window of its own. A second window for one display is refused by the host. */
 export async function openDisplayWindow(game: string | undefined, displayIndex: number): Promise<void> {
-  const snowflake = game ? useGameStore.getState().getGameBySnowflake(game)?.snowflake ?? game : "";
+  const snowflake = game ? (useGameStore.getState().getGameBySnowflake(game)?.snowflake ?? game) : "";
   if (!snowflake) {
     console.error("No game available for new window");
     return;

@@ -43,16 +43,41 @@ export function tableColors(game: Game | undefined): TableColors {
   const g = gameColors(game);
   const t = themeColors(game);
   const textChain = (own: ColorKey, accent: ColorKey) =>
-    firstSet([[g, own], [t, own], [g, accent], [t, accent], [g, "text"], [t, "text"]]);
+    firstSet([
+      [g, own],
+      [t, own],
+      [g, accent],
+      [t, accent],
+      [g, "text"],
+      [t, "text"],
+    ]);
   return {
-    frameBackground: firstSet([[g, "background"], [t, "background"]]),
-    frameText: firstSet([[g, "text"], [t, "text"]]),
+    frameBackground: firstSet([
+      [g, "background"],
+      [t, "background"],
+    ]),
+    frameText: firstSet([
+      [g, "text"],
+      [t, "text"],
+    ]),
     headerText: textChain("fontHeader", "primary"),
-    headerBackground: firstSet([[g, "tableHeader"], [t, "tableHeader"]]) ?? "transparent",
+    headerBackground:
+      firstSet([
+        [g, "tableHeader"],
+        [t, "tableHeader"],
+      ]) ?? "transparent",
     nameText: textChain("fontPlayer", "secondary"),
     valueText: textChain("fontScore", "secondary"),
-    evenRow: firstSet([[g, "tableAlt"], [t, "tableAlt"]]) ?? "transparent",
-    oddRow: firstSet([[g, "tableRow"], [t, "tableRow"]]) ?? "transparent",
+    evenRow:
+      firstSet([
+        [g, "tableAlt"],
+        [t, "tableAlt"],
+      ]) ?? "transparent",
+    oddRow:
+      firstSet([
+        [g, "tableRow"],
+        [t, "tableRow"],
+      ]) ?? "transparent",
   };
 }
 

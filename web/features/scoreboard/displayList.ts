@@ -16,8 +16,7 @@ export function displayEditsSettled(): Promise<void> {
   return queue;
 }
 
-const stored = (snowflake: string | undefined): Game | null =>
-  snowflake ? useGameStore.getState().getGameBySnowflake(snowflake) : null;
+const stored = (snowflake: string | undefined): Game | null => (snowflake ? useGameStore.getState().getGameBySnowflake(snowflake) : null);
 
 /**
  * Appends a new table or slide titled by its kind and its place ("table 3"). `fallback` is the

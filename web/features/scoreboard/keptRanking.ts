@@ -33,7 +33,19 @@ export function rowTime(text: string | null | undefined): number {
     const leap = year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0);
     const days = month === 2 && leap ? 29 : DAYS_IN_MONTH[month - 1];
     // Years below 1000 and hour 24 are read differently by different engines: left to them.
-    if (year >= 1000 && month >= 1 && month <= 12 && day >= 1 && day <= days && hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59 && seconds >= 0 && seconds <= 59) {
+    if (
+      year >= 1000 &&
+      month >= 1 &&
+      month <= 12 &&
+      day >= 1 &&
+      day <= days &&
+      hours >= 0 &&
+      hours <= 23 &&
+      minutes >= 0 &&
+      minutes <= 59 &&
+      seconds >= 0 &&
+      seconds <= 59
+    ) {
       return Date.UTC(year, month - 1, day, hours, minutes, seconds);
     }
   }

@@ -16,7 +16,8 @@ export function useCardsInView(viewport: RefObject<HTMLDivElement | null>, slot:
   useEffect(() => {
     const element = viewport.current;
     if (!element) return;
-    const read = () => setView((v) => (v.left === element.scrollLeft && v.width === element.clientWidth ? v : { left: element.scrollLeft, width: element.clientWidth }));
+    const read = () =>
+      setView((v) => (v.left === element.scrollLeft && v.width === element.clientWidth ? v : { left: element.scrollLeft, width: element.clientWidth }));
     read();
     element.addEventListener("scroll", read, { passive: true });
     const observer = new ResizeObserver(read);

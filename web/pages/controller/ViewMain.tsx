@@ -20,9 +20,7 @@ export function ViewMain() {
   const modal = useExperienceStore((s) => s.experience.modal);
   const selectedGame = useExperienceStore((s) => (s.experience.selected as { game?: Game }).game);
   const mainArea = useRef<HTMLElement>(null);
-  const selectedId = useExperienceStore(
-    (s) => getSelectedRecord<{ snowflake?: string }>(s.experience.selected)?.snowflake,
-  );
+  const selectedId = useExperienceStore((s) => getSelectedRecord<{ snowflake?: string }>(s.experience.selected)?.snowflake);
 
   // A card, chip or back button that opens another view goes with the view it was in; the focus
   // then waits on the main area (Tab goes on from there) rather than dropping to the page.

@@ -17,9 +17,7 @@ const units = [
 ];
 
 function seedScores(unit: number, n: number, game = "11") {
-  const put = harness.bridge.sqlite.prepare(
-    "insert into scores (snowflake, player, game, unit_id, unit_type, datum) values (?, 'p1', ?, ?, 'score', 1)",
-  );
+  const put = harness.bridge.sqlite.prepare("insert into scores (snowflake, player, game, unit_id, unit_type, datum) values (?, 'p1', ?, ?, 'score', 1)");
   harness.bridge.sqlite.transaction(() => {
     for (let i = 0; i < n; i++) put.run(`s${unit}-${i}-${game}`, game, BigInt(unit));
   })();
@@ -123,8 +121,7 @@ describe("units with scores", () => {
     await selectGame({ mechanics: { units } });
     render(<FormGameMechanics />);
     await screen.findByRole("button", { name: "Clear all 3 score(s) for this unit" });
-    const lines = () =>
-      harness.out.log.mock.calls.filter((c) => ["Calculating total for unit ID:", "All scores:", "Filtered scores:"].includes(String(c[0])));
+    const lines = () => harness.out.log.mock.calls.filter((c) => ["Calculating total for unit ID:", "All scores:", "Filtered scores:"].includes(String(c[0])));
     await waitFor(() => expect(lines()).toHaveLength(6));
     expect(lines()).toEqual([
       ["Calculating total for unit ID:", BIG],

@@ -15,7 +15,13 @@ describe("media", () => {
     const user = userEvent.setup();
     await selectGame({ theme: "x" }, { name: "Qz" });
     render(<FormGameMedia />);
-    for (const label of ["Background Image Opacity (100%)", "Logo Image Opacity (100%)", "Logo Image Horizontal Offset (0%)", "Logo Image Vertical Offset (0%)", "Logo Image Scale (25%)"]) {
+    for (const label of [
+      "Background Image Opacity (100%)",
+      "Logo Image Opacity (100%)",
+      "Logo Image Horizontal Offset (0%)",
+      "Logo Image Vertical Offset (0%)",
+      "Logo Image Scale (25%)",
+    ]) {
       expect(screen.getByLabelText(label)).toBeInTheDocument();
     }
     expect(screen.getByLabelText("Logo Image Position")).toHaveValue("center");
@@ -34,7 +40,13 @@ describe("media", () => {
     fireEvent.change(screen.getByLabelText("Logo Image Horizontal Offset (0%)"), { target: { value: "12" } });
     await user.selectOptions(screen.getByLabelText("Logo Image Position"), "Bottom Right");
     await save(user);
-    expect(storedData().media).toEqual({ logoImageScale: 0, other: "kept", backgroundImageOpacity: 0, logoImageHorizontalOffset: 12, logoImagePosition: "bottom right" });
+    expect(storedData().media).toEqual({
+      logoImageScale: 0,
+      other: "kept",
+      backgroundImageOpacity: 0,
+      logoImageHorizontalOffset: 12,
+      logoImagePosition: "bottom right",
+    });
     unmount();
     render(<FormGameMedia />);
     expect(screen.getByLabelText("Background Image Opacity (0%)")).toHaveValue("0");
@@ -112,17 +124,18 @@ describe("layout", () => {
     expect(storedData()).toMatchObject({ colors: { text: "#fff" }, placement: { paddingFrame: { top: 0, left: "2", right: "3" }, other: 1 } });
   });
 
-  it.each([
-    ["10px", "Top Table Padding", "Must be a plain number, such as 5"],
-  ])("%j is refused under its field and nothing is written", async (typed, label, message) => {
-    const user = userEvent.setup();
-    await selectGame({});
-    render(<FormGameLayout />);
-    await user.type(screen.getByLabelText(label), typed);
-    await save(user);
-    expect(await screen.findByText(message)).toBeInTheDocument();
-    expect(updates()).toHaveLength(0);
-  });
+  it.each([["10px", "Top Table Padding", "Must be a plain number, such as 5"]])(
+    "%j is refused under its field and nothing is written",
+    async (typed, label, message) => {
+      const user = userEvent.setup();
+      await selectGame({});
+      render(<FormGameLayout />);
+      await user.type(screen.getByLabelText(label), typed);
+      await save(user);
+      expect(await screen.findByText(message)).toBeInTheDocument();
+      expect(updates()).toHaveLength(0);
+    },
+  );
 
   it("refuses a game whose name is shorter than 3 characters", async () => {
     const user = userEvent.setup();

@@ -98,16 +98,24 @@ describe("colours and fonts", () => {
 
 describe("the picker", () => {
   it.each([
-    ["typing a hex text", async (user: ReturnType<typeof userEvent.setup>) => {
-      const hex = screen.getByLabelText("Hex");
-      await user.clear(hex);
-      await user.type(hex, "FFA500");
-    }, "#ffa500"],
+    [
+      "typing a hex text",
+      async (user: ReturnType<typeof userEvent.setup>) => {
+        const hex = screen.getByLabelText("Hex");
+        await user.clear(hex);
+        await user.type(hex, "FFA500");
+      },
+      "#ffa500",
+    ],
     ["a preset", async (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByRole("button", { name: "#00ffff" })), "#00ffff"],
-    ["typing RGBA values", async (user: ReturnType<typeof userEvent.setup>) => {
-      await user.clear(screen.getByLabelText("R"));
-      await user.type(screen.getByLabelText("R"), "18");
-    }, "#120000"],
+    [
+      "typing RGBA values",
+      async (user: ReturnType<typeof userEvent.setup>) => {
+        await user.clear(screen.getByLabelText("R"));
+        await user.type(screen.getByLabelText("R"), "18");
+      },
+      "#120000",
+    ],
   ])("%s reports lower-case hex", async (_case, act, expected) => {
     const user = userEvent.setup();
     const reported: string[] = [];

@@ -10,10 +10,26 @@ describe("game schema", () => {
   const game = (data: unknown, extra: object = {}) => ({ name: "Quiz Night", description: "", roster: null, data, ...extra });
 
   it.each<[string, unknown, Record<string, string> | null]>([
-    ["a new game's defaults", game({ theme: "default", mechanics: { units: [{ name: "points", type: "score", id: 1.5e18 }] }, displays: [{ title: "High Scores", rows: 5, ...table }] }), null],
-    ["configured display: ascending, numeric sortUnit", game({ displays: [{ ...table, direction: "ascending", sortUnit: 123, offset: 2, titleImage: null }] }), null],
+    [
+      "a new game's defaults",
+      game({
+        theme: "default",
+        mechanics: { units: [{ name: "points", type: "score", id: 1.5e18 }] },
+        displays: [{ title: "High Scores", rows: 5, ...table }],
+      }),
+      null,
+    ],
+    [
+      "configured display: ascending, numeric sortUnit",
+      game({ displays: [{ ...table, direction: "ascending", sortUnit: 123, offset: 2, titleImage: null }] }),
+      null,
+    ],
     ["sortUnit as text", game({ displays: [{ ...table, sortUnit: "123" }] }), null],
-    ["keys the schema does not name", game({ displays: [{ ...table, category: "slide", markdown: "# Hi", showAvatars: true }], colors: { background: "#000", glow: "#fff" }, extra: 1 }), null],
+    [
+      "keys the schema does not name",
+      game({ displays: [{ ...table, category: "slide", markdown: "# Hi", showAvatars: true }], colors: { background: "#000", glow: "#fff" }, extra: 1 }),
+      null,
+    ],
     ["no data at all", { name: "Quiz", description: "" }, null],
     ["media nulls", game({ media: { backgroundImage: null, logoImageOpacity: null, logoImageScale: 0 } }), null],
     ["roster as a snowflake", game({}, { roster: "31" }), null],
@@ -31,8 +47,16 @@ describe("game schema", () => {
   // and what is wrong, never the checker's path.
   it.each<[string, unknown, string]>([
     ["kind missing, by title", { displays: [{ title: "High Scores", filteredUnits: [] }] }, 'Display 1 "High Scores": the kind is missing (table or slide).'],
-    ["kind not a choice", { displays: [table, { ...table, title: "Finals", category: "chart" }] }, 'Display 2 "Finals": the kind must be table or slide, not "chart".'],
-    ["a long title is cut", { displays: [{ title: "x".repeat(60), filteredUnits: [] }] }, `Display 1 "${"x".repeat(39)}…": the kind is missing (table or slide).`],
+    [
+      "kind not a choice",
+      { displays: [table, { ...table, title: "Finals", category: "chart" }] },
+      'Display 2 "Finals": the kind must be table or slide, not "chart".',
+    ],
+    [
+      "a long title is cut",
+      { displays: [{ title: "x".repeat(60), filteredUnits: [] }] },
+      `Display 1 "${"x".repeat(39)}…": the kind is missing (table or slide).`,
+    ],
     ["a blank title is left out", { displays: [{ ...table, title: "  ", rows: "5" }] }, "Display 1: the number of rows must be a number."],
     ["one of the units to show", { displays: [{ ...table, filteredUnits: ["1", 7] }] }, "Display 1: entry 2 of the list of units to show must be text."],
     ["direction", { displays: [{ ...table, direction: "up" }] }, 'Display 1: the direction must be descending or ascending, not "up".'],
@@ -40,7 +64,18 @@ describe("game schema", () => {
     ["header image", { displays: [{ ...table, titleImage: 3 }] }, "Display 1: the header image must be text."],
     ["a display that is no object", { displays: [table, null] }, "Display 2 cannot be read."],
     ["the list of displays", { displays: "x" }, "The list of displays cannot be read."],
-    ["a unit's type, by name", { mechanics: { units: [{ name: "points", type: "score", id: 1 }, { name: "flags", id: 2 }] } }, 'Unit 2 "flags": the type is missing.'],
+    [
+      "a unit's type, by name",
+      {
+        mechanics: {
+          units: [
+            { name: "points", type: "score", id: 1 },
+            { name: "flags", id: 2 },
+          ],
+        },
+      },
+      'Unit 2 "flags": the type is missing.',
+    ],
     ["a unit without a name", { mechanics: { units: [{ type: "score", id: 1 }] } }, "Unit 1: the name is missing."],
     ["the list of units", { mechanics: { units: {} } }, "The list of units cannot be read."],
     ["mechanics", { mechanics: 1 }, "Mechanics: the unit settings cannot be read."],

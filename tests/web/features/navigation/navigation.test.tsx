@@ -57,7 +57,11 @@ describe("Header", () => {
     render(<Header />);
     await user.click(screen.getByText("Options"));
     const menu = await screen.findByRole("menu");
-    expect(within(menu).getAllByRole("menuitem").map((i) => i.textContent)).toEqual(items);
+    expect(
+      within(menu)
+        .getAllByRole("menuitem")
+        .map((i) => i.textContent),
+    ).toEqual(items);
     await user.click(within(menu).getByText("Delete"));
     expect(useExperienceStore.getState().experience.modal).toBe(deleteModal);
   });
@@ -102,9 +106,7 @@ describe("Header avatar upload", () => {
     const menu = await screen.findByRole("menu");
     expect(within(menu).getAllByText("Uploading...")).toHaveLength(2);
     release();
-    await vi.waitFor(() =>
-      expect(useExperienceStore.getState().experience.selected).toMatchObject({ player: { data: { bio: "", avatarImage: saved[0] } } }),
-    );
+    await vi.waitFor(() => expect(useExperienceStore.getState().experience.selected).toMatchObject({ player: { data: { bio: "", avatarImage: saved[0] } } }));
     expect(within(menu).getByText("Upload Image")).toBeInTheDocument();
     expect(chooser.value).toBe("");
   });
@@ -203,7 +205,11 @@ describe("ModalHost", () => {
     render(<Host />);
     const dialog = await screen.findByRole("dialog");
     // an id without content: only the close button
-    expect(within(dialog).getAllByRole("button").map((b) => b.getAttribute("aria-label"))).toEqual(["Close"]);
+    expect(
+      within(dialog)
+        .getAllByRole("button")
+        .map((b) => b.getAttribute("aria-label")),
+    ).toEqual(["Close"]);
     act(() => useExperienceStore.getState().setExpModal("none"));
     await vi.waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
     expect(order).toEqual([]);
@@ -329,7 +335,12 @@ describe("ModalHost: focus and names", () => {
   it("leaves the focus where the operator put it while the lists reloaded", async () => {
     const user = userEvent.setup();
     const finish = slowPlayers();
-    render(<><Page /><input aria-label="elsewhere" /></>);
+    render(
+      <>
+        <Page />
+        <input aria-label="elsewhere" />
+      </>,
+    );
     await user.click(screen.getByRole("button", { name: "Create New Player" }));
     await screen.findByRole("dialog");
     await user.keyboard("{Escape}");
@@ -375,7 +386,13 @@ describe("window check", () => {
   it("logs a label that cannot be read and goes on", () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     const navigate = vi.fn();
-    checkWindowType({ getLabel: () => { throw "no bridge"; }, pathname: "/", navigate });
+    checkWindowType({
+      getLabel: () => {
+        throw "no bridge";
+      },
+      pathname: "/",
+      navigate,
+    });
     expect(error).toHaveBeenCalledWith("Error checking window type:", "no bridge");
     expect(navigate).not.toHaveBeenCalled();
   });

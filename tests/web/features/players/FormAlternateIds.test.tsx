@@ -34,7 +34,11 @@ describe("FormAlternateIds", () => {
   it("shows one row per stored id, in stored order, then the empty new-entry row", async () => {
     await open();
     expect(screen.getByRole("heading", { name: "Configure Alternate Ids" })).toBeInTheDocument();
-    expect(rows()).toEqual([["tag", "0a0b0c0d"], ["badge_no", "42"], ["", ""]]);
+    expect(rows()).toEqual([
+      ["tag", "0a0b0c0d"],
+      ["badge_no", "42"],
+      ["", ""],
+    ]);
   });
 
   it("renames an entry where it stands, keeping the focus and the other entries", async () => {
@@ -44,9 +48,17 @@ describe("FormAlternateIds", () => {
     await user.click(second);
     // "tax" -> "ta" -> "tag" (another entry's key) -> "tags": nothing merges on the way.
     await user.keyboard("{Backspace}g");
-    expect(rows().slice(0, 3)).toEqual([["tag", "1"], ["tag", "2"], ["pin", "3"]]);
+    expect(rows().slice(0, 3)).toEqual([
+      ["tag", "1"],
+      ["tag", "2"],
+      ["pin", "3"],
+    ]);
     await user.keyboard("s");
-    expect(rows().slice(0, 3)).toEqual([["tag", "1"], ["tags", "2"], ["pin", "3"]]);
+    expect(rows().slice(0, 3)).toEqual([
+      ["tag", "1"],
+      ["tags", "2"],
+      ["pin", "3"],
+    ]);
     expect(document.activeElement).toBe(second);
     expect(keyFields()[1]).toBe(second);
   });
@@ -56,7 +68,10 @@ describe("FormAlternateIds", () => {
     const onSuccess = await open();
     await user.type(valueFields()[1], "7");
     await user.click(screen.getAllByRole("button", { name: "Remove" })[0]);
-    expect(rows()).toEqual([["badge_no", "427"], ["", ""]]);
+    expect(rows()).toEqual([
+      ["badge_no", "427"],
+      ["", ""],
+    ]);
     await user.click(await screen.findByRole("button", { name: "Edit" }));
     await waitFor(() => expect(onSuccess).toHaveBeenCalledTimes(1));
     expect((row("players", 1)?.data as typeof data).alternateIds).toEqual({ badge_no: "427" });
@@ -83,7 +98,11 @@ describe("FormAlternateIds", () => {
     await user.type(keyFields().at(-1)!, "tag");
     await user.type(newValue(), "ffff0000");
     await user.tab();
-    expect(rows()).toEqual([["tag", "ffff0000"], ["badge_no", "42"], ["", ""]]);
+    expect(rows()).toEqual([
+      ["tag", "ffff0000"],
+      ["badge_no", "42"],
+      ["", ""],
+    ]);
   });
 
   it("saves only the ids: bio, avatar and other keys stay as the store holds them", async () => {

@@ -1,19 +1,16 @@
 import { describe, expect, it } from "vitest";
-import {
-  addEntry,
-  idsFromRows,
-  removeRow,
-  renameRow,
-  rowsFromIds,
-  setRowValue,
-} from "../../../../web/features/players/alternateIds";
+import { addEntry, idsFromRows, removeRow, renameRow, rowsFromIds, setRowValue } from "../../../../web/features/players/alternateIds";
 
 const keysOf = (rows: { key: string }[]) => rows.map((r) => r.key);
 
 describe("alternate id rows", () => {
   it("reads stored ids in order, each with its own row id", () => {
     const rows = rowsFromIds({ tag: "0a0b0c0d", badge_no: "7", card: "x" });
-    expect(rows.map(({ key, value }) => [key, value])).toEqual([["tag", "0a0b0c0d"], ["badge_no", "7"], ["card", "x"]]);
+    expect(rows.map(({ key, value }) => [key, value])).toEqual([
+      ["tag", "0a0b0c0d"],
+      ["badge_no", "7"],
+      ["card", "x"],
+    ]);
     expect(new Set(rows.map((r) => r.rowId)).size).toBe(3);
   });
 
@@ -34,7 +31,10 @@ describe("alternate id rows", () => {
     // Typing "cart" -> "car" -> "card" in the second row.
     let edited = renameRow(rows, rows[1].rowId, "car");
     edited = renameRow(edited, rows[1].rowId, "card");
-    expect(edited.map(({ key, value }) => [key, value])).toEqual([["card", "1"], ["card", "2"]]);
+    expect(edited.map(({ key, value }) => [key, value])).toEqual([
+      ["card", "1"],
+      ["card", "2"],
+    ]);
     edited = renameRow(edited, rows[1].rowId, "cards");
     expect(idsFromRows(edited)).toEqual({ card: "1", cards: "2" });
   });
@@ -42,11 +42,14 @@ describe("alternate id rows", () => {
   it("resolves a key left equal on save: the lower row's value in the upper row's place", () => {
     const rows = rowsFromIds({ a: "1", b: "2", c: "3" });
     const ids = idsFromRows(renameRow(rows, rows[2].rowId, "a"));
-    expect(Object.entries(ids)).toEqual([["a", "3"], ["b", "2"]]);
+    expect(Object.entries(ids)).toEqual([
+      ["a", "3"],
+      ["b", "2"],
+    ]);
   });
 
   it("edits values and removes rows by row id, whatever the key holds", () => {
-    const rows = rowsFromIds({ "badge_no_1": "1", "": "2", "a.b": "3" });
+    const rows = rowsFromIds({ badge_no_1: "1", "": "2", "a.b": "3" });
     expect(idsFromRows(setRowValue(rows, rows[1].rowId, "22"))).toEqual({ badge_no_1: "1", "": "22", "a.b": "3" });
     expect(idsFromRows(removeRow(rows, rows[0].rowId))).toEqual({ "": "2", "a.b": "3" });
   });
@@ -55,7 +58,10 @@ describe("alternate id rows", () => {
     const rows = rowsFromIds({ tag: "1", card: "2" });
     expect(idsFromRows(addEntry(rows, "pin", " 9 "))).toEqual({ tag: "1", card: "2", pin: " 9 " });
     const replaced = addEntry(rows, "tag", "5");
-    expect(Object.entries(idsFromRows(replaced))).toEqual([["tag", "5"], ["card", "2"]]);
+    expect(Object.entries(idsFromRows(replaced))).toEqual([
+      ["tag", "5"],
+      ["card", "2"],
+    ]);
     expect(replaced[0].rowId).toBe(rows[0].rowId);
   });
 

@@ -3,8 +3,7 @@ import { withLetterSeparators } from "../../../../web/features/players/letters";
 import { player } from "../../support/records";
 
 describe("letter separators", () => {
-  const letters = (names: string[]) =>
-    withLetterSeparators(names.map((n, i) => player(i + 1, n, String(i + 1)))).map((p) => p.data.newLetter);
+  const letters = (names: string[]) => withLetterSeparators(names.map((n, i) => player(i + 1, n, String(i + 1)))).map((p) => p.data.newLetter);
 
   it("starts the letters again for the lower-case run after Z", () => {
     expect(letters(["Abbey", "Adam", "Zed", "alice", "anna"])).toEqual(["A", null, "Z", "A", null]);

@@ -112,7 +112,7 @@ describe("player avatars", () => {
     ["a missing file", "gone.png"],
   ])("falls back to the generated picture for %s", async (_, avatar) => {
     const spies = quietConsole();
-    harness.bridge.failOn("get_background_image_data", "Image file not found: \"gone.png\"");
+    harness.bridge.failOn("get_background_image_data", 'Image file not found: "gone.png"');
     render(<PlayerListItem item={item(avatar)} />);
     await new Promise((r) => setTimeout(r, 20));
     expect(screen.getByAltText("avatar")).toHaveAttribute("src", generatedAvatar("1001", 80));

@@ -16,8 +16,7 @@ const game = (name: string, rosterSnowflake: string | null): Game => ({
   updated_at: null,
 });
 
-const names = <T extends { name: string }>(list: { note: string; game?: T; roster?: T }[]) =>
-  list.map((e) => `${(e.game ?? e.roster)!.name} ${e.note}`.trim());
+const names = <T extends { name: string }>(list: { note: string; game?: T; roster?: T }[]) => list.map((e) => `${(e.game ?? e.roster)!.name} ${e.note}`.trim());
 
 describe("player participation", () => {
   const rosters = [
@@ -26,25 +25,14 @@ describe("player participation", () => {
     roster("r3", ["q"], []), // allow list without p
     roster("r4", null, ["p"]), // denied only
   ];
-  const games = [
-    game("Open", null),
-    game("Both", "r1"),
-    game("Free", "r2"),
-    game("Others", "r3"),
-    game("Denied", "r4"),
-    game("Orphan", "deleted-roster"),
-  ];
+  const games = [game("Open", null), game("Both", "r1"), game("Free", "r2"), game("Others", "r3"), game("Denied", "r4"), game("Orphan", "deleted-roster")];
 
   it("puts each game and roster in its sections with its notes", () => {
     const p = playerParticipation("p", games, rosters);
     expect(names(p.includedGames)).toEqual(["Open (open to all)", "Free (via roster)", "Orphan (via roster)"]);
     expect(names(p.bannedGames)).toEqual(["Both (restricted)", "Others (restricted)", "Denied (restricted)"]);
     expect(names(p.includedRosters)).toEqual(["R-r1 (explicitly allowed)", "R-r2 (default access)"]);
-    expect(names(p.bannedRosters)).toEqual([
-      "R-r1 (explicitly denied)",
-      "R-r3 (not in allow list)",
-      "R-r4 (explicitly denied)",
-    ]);
+    expect(names(p.bannedRosters)).toEqual(["R-r1 (explicitly denied)", "R-r3 (not in allow list)", "R-r4 (explicitly denied)"]);
   });
 
   it("shows both roster notes when the player is denied and missing from a non-empty allow list", () => {

@@ -11,8 +11,18 @@ describe("roster schemas", () => {
     ["new: description required", rosterNewSchema, { name: "Team" }, { description: "Required" }],
     ["new: allow is not checked", rosterNewSchema, { name: "Team", description: "", allow: "x" }, null],
     ["edit: valid", rosterEditSchema, { name: "Team", description: "", allow: ["1"], deny: [] }, null],
-    ["edit: missing deny shows under the name", rosterEditSchema, { name: "Team", description: "", allow: [] }, { name: "Banned Players: the list is missing." }],
-    ["edit: an entry that is no snowflake", rosterEditSchema, { name: "Team", description: "", allow: ["1", 2], deny: [] }, { name: "Participants: entry 2 must be text." }],
+    [
+      "edit: missing deny shows under the name",
+      rosterEditSchema,
+      { name: "Team", description: "", allow: [] },
+      { name: "Banned Players: the list is missing." },
+    ],
+    [
+      "edit: an entry that is no snowflake",
+      rosterEditSchema,
+      { name: "Team", description: "", allow: ["1", 2], deny: [] },
+      { name: "Participants: entry 2 must be text." },
+    ],
     [
       "edit: a name message wins over a hidden field",
       rosterEditSchema,

@@ -67,7 +67,7 @@ describe("FormScoreEntry", () => {
     expect(screen.getByLabelText("Lap Time")).toBe(field(LAP));
   });
 
-  it("a game without units: heading \"Score\", no inputs, and a submit asks for a value", async () => {
+  it('a game without units: heading "Score", no inputs, and a submit asks for a value', async () => {
     await open({});
     expect(screen.getByRole("heading")).toHaveTextContent("Update Player Score");
     await pick("Ada");
@@ -157,7 +157,7 @@ describe("FormScoreEntry", () => {
     ]);
   });
 
-  it("\"Add Score\" is disabled while a submit runs, so a second press saves nothing twice", async () => {
+  it('"Add Score" is disabled while a submit runs, so a second press saves nothing twice', async () => {
     await open();
     let release!: () => void;
     const held = new Promise<void>((r) => (release = r));

@@ -55,11 +55,30 @@ describe("createNewScore", () => {
   it.each([
     ["no value", [["11", ""]], {}, "Please enter a value for at least one unit"],
     ["no player", [["11", "5"]], { player: "" }, "Please select a player"],
-    ["a unit no longer in the game", [["11", "5"], ["99", "5"]], {}, "Unit with id 99 not found"],
-    ["a unit with the empty type", [["11", "5"], ["44", "3"]], {}, "Unit type is required"],
+    [
+      "a unit no longer in the game",
+      [
+        ["11", "5"],
+        ["99", "5"],
+      ],
+      {},
+      "Unit with id 99 not found",
+    ],
+    [
+      "a unit with the empty type",
+      [
+        ["11", "5"],
+        ["44", "3"],
+      ],
+      {},
+      "Unit type is required",
+    ],
     ["the empty game", [["11", "5"]], { game: "" }, "Game ID is required"],
   ] as const)("refuses %s with its message and saves nothing", async (_, values, over, message) => {
-    const result = await submit(values.map(([k, v]) => [k, v]), over);
+    const result = await submit(
+      values.map(([k, v]) => [k, v]),
+      over,
+    );
     expect(result).toEqual({ ok: false, error: message, saved: [] });
     expect(saved).toEqual([]);
     expect(out.errorTexts()).toEqual(["Error in createNewScore:"]);

@@ -114,9 +114,7 @@ describe("DisplayCard", () => {
     await card(1);
     await user.click(screen.getByRole("button", { name: "New window" }));
     await user.click(screen.getByRole("button", { name: "New window" }));
-    await waitFor(() =>
-      expect(console.error).toHaveBeenCalledWith("Failed to open display window:", "a window with label display-4242-1 already exists"),
-    );
+    await waitFor(() => expect(console.error).toHaveBeenCalledWith("Failed to open display window:", "a window with label display-4242-1 already exists"));
     expect(bridge.calls.filter((c) => c.cmd === "create_display_window").map((c) => c.args)).toEqual([
       { game: GAME, displayIndex: 1, width: 1024, height: 800 },
       { game: GAME, displayIndex: 1, width: 1024, height: 800 },

@@ -60,11 +60,20 @@ describe("ViewGameLaunch", () => {
     await strip();
     expect(frames().map((f) => f.dataset.displayIndex)).toEqual(["0", "1"]);
     // Not measured yet in a page without layout: 0 until the wrappers report a size.
-    expect(sizes()).toEqual([["0px", "0px"], ["0px", "0px"]]);
+    expect(sizes()).toEqual([
+      ["0px", "0px"],
+      ["0px", "0px"],
+    ]);
     resizeWrappers(280);
-    expect(sizes()).toEqual([["372px", "248px"], ["372px", "248px"]]);
+    expect(sizes()).toEqual([
+      ["372px", "248px"],
+      ["372px", "248px"],
+    ]);
     resizeWrappers(380);
-    expect(sizes()).toEqual([["522px", "348px"], ["522px", "348px"]]);
+    expect(sizes()).toEqual([
+      ["522px", "348px"],
+      ["522px", "348px"],
+    ]);
     expect(screen.getByText("score entry here")).toBeInTheDocument();
   });
 
@@ -85,7 +94,7 @@ describe("ViewGameLaunch", () => {
     expect(remove).toHaveBeenCalledWith("wheel", expect.any(Function));
   });
 
-  it("\"+\" adds a table and a slide, and the strip follows the store", async () => {
+  it('"+" adds a table and a slide, and the strip follows the store', async () => {
     const user = userEvent.setup();
     await strip();
     for (const item of ["New Table", "New Slide"]) {

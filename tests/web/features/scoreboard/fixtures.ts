@@ -1,7 +1,16 @@
 // Seeds the test bridge's database and the page's stores with one game and its people.
 import { cleanup } from "@testing-library/react";
 import { afterEach, beforeEach, vi } from "vitest";
-import { clearGamesCache, useExperienceStore, useGameStore, usePlayerStore, useRosterStore, useScoreStore, type Game, type GameData } from "../../../../web/data";
+import {
+  clearGamesCache,
+  useExperienceStore,
+  useGameStore,
+  usePlayerStore,
+  useRosterStore,
+  useScoreStore,
+  type Game,
+  type GameData,
+} from "../../../../web/data";
 import { quietConsole } from "../../support/console";
 import { installTestBridge, type BridgeOptions, type TestBridge } from "../../support/sqlBridge";
 

@@ -18,7 +18,14 @@ const DATA: unknown[] = [0, 1, 5, 5, 10, 10, 50, -3, 1e9, "7", "x", null, Number
 // Creation times: SQLite's form (often the same second), ISO forms, none, text no date reads.
 const sqlTime = (s: number) => new Date(Date.UTC(2025, 0, 1) + s * 1000).toISOString().slice(0, 19).replace("T", " ");
 // SQLite's form of dates that engines read apart (no such day, hour 24, a year below 1000), and leap days.
-const ODD_SQL_TIMES = ["2025-02-30 10:00:00", "2025-01-01 24:00:00", "0999-12-31 23:59:59", "2024-02-29 12:00:00", "1900-02-29 12:00:00", "2025-13-01 00:00:00"];
+const ODD_SQL_TIMES = [
+  "2025-02-30 10:00:00",
+  "2025-01-01 24:00:00",
+  "0999-12-31 23:59:59",
+  "2024-02-29 12:00:00",
+  "1900-02-29 12:00:00",
+  "2025-13-01 00:00:00",
+];
 function createdAt(rnd: Rnd, clock: number): string | null {
   const r = rnd.below(20);
   if (r === 0) return null;
@@ -62,7 +69,10 @@ function randomDisplay(rnd: Rnd): GameDisplay | undefined {
   if (sort === 3) display.sortUnit = 0;
   if (sort === 4) display.sortUnit = 999; // a unit the game does not have
   if (rnd.chance(0.5)) display.direction = rnd.chance(0.5) ? "ascending" : "descending";
-  if (rnd.chance(0.6)) display.filteredUnits = UNIT_IDS.filter(() => rnd.chance(0.5)).map(String).concat(rnd.chance(0.1) ? ["555"] : []);
+  if (rnd.chance(0.6))
+    display.filteredUnits = UNIT_IDS.filter(() => rnd.chance(0.5))
+      .map(String)
+      .concat(rnd.chance(0.1) ? ["555"] : []);
   if (rnd.chance(0.4)) display.offset = rnd.pick([0, 1, 2, 5, "1", -1, 2.5] as number[]);
   return display;
 }
@@ -97,7 +107,10 @@ async function randomRun(seed: number, steps: number) {
     if (kind < 11) {
       // Scores arrive, one or a burst, as a sync appends them.
       clock += rnd.below(3);
-      appendRows(list, Array.from({ length: rnd.chance(0.2) ? 1 + rnd.below(6) : 1 }, () => row(rnd, clock)));
+      appendRows(
+        list,
+        Array.from({ length: rnd.chance(0.2) ? 1 + rnd.below(6) : 1 }, () => row(rnd, clock)),
+      );
     } else if (kind < 14) {
       if (list.length) {
         const gone = new Set(Array.from({ length: 1 + rnd.below(3) }, () => rnd.pick(list).id));
@@ -141,7 +154,15 @@ describe("what the kept ranking works out again", () => {
   ];
   let id = 1_000_000;
   const at = (player: string, unit: number, datum: number, second: number): Score => ({
-    id: id++, snowflake: `k${id}`, player, game: "k", unit_id: unit, unit_type: "score", datum, created_at: sqlTime(second), updated_at: null,
+    id: id++,
+    snowflake: `k${id}`,
+    player,
+    game: "k",
+    unit_id: unit,
+    unit_type: "score",
+    datum,
+    created_at: sqlTime(second),
+    updated_at: null,
   });
   const rows = (ranking: KeptRanking, list: Score[], display: GameDisplay = {}) => {
     ranking.follow(list);
@@ -150,7 +171,10 @@ describe("what the kept ranking works out again", () => {
   function started() {
     const list = [at("p0", 101, 50, 1), at("p1", 101, 80, 2), at("p1", 101, 20, 3), at("p0", 102, 1, 4), at("p0", 102, 0, 5)];
     const ranking = new KeptRanking(rankingPlan(UNITS, {})!);
-    expect(rows(ranking, list)).toEqual([["p1", 80, undefined], ["p0", 50, 0]]);
+    expect(rows(ranking, list)).toEqual([
+      ["p1", 80, undefined],
+      ["p0", 50, 0],
+    ]);
     expect(ranking.rebuilds).toBe(1);
     return { list, ranking };
   }
@@ -158,10 +182,17 @@ describe("what the kept ranking works out again", () => {
   test("appended rows are ranked as they come: a new best, a new player, a newer latest value", () => {
     const { list, ranking } = started();
     appendRows(list, [at("p0", 101, 90, 6)]);
-    expect(rows(ranking, list)).toEqual([["p0", 90, 0], ["p1", 80, undefined]]);
+    expect(rows(ranking, list)).toEqual([
+      ["p0", 90, 0],
+      ["p1", 80, undefined],
+    ]);
     appendRows(list, [at("p2", 101, 80, 7), at("p1", 102, 1, 8), at("p0", 102, 1, 8)]);
     // Equal to p1's 80, but later: below it.
-    expect(rows(ranking, list)).toEqual([["p0", 90, 1], ["p1", 80, 1], ["p2", 80, undefined]]);
+    expect(rows(ranking, list)).toEqual([
+      ["p0", 90, 1],
+      ["p1", 80, 1],
+      ["p2", 80, undefined],
+    ]);
     expect(ranking.rebuilds).toBe(1);
   });
 
@@ -173,14 +204,19 @@ describe("what the kept ranking works out again", () => {
     const { list, ranking } = started();
     const gone = list[index].id;
     removeWhere(list, (s) => s.id === gone);
-    expect(rows(ranking, list)).toEqual(buildDisplayRows({ scores: list, units: UNITS, display: {}, playerNames: names, rows: 10 }).map((r) => [r.snowflake, ...r.additionalColumns]));
+    expect(rows(ranking, list)).toEqual(
+      buildDisplayRows({ scores: list, units: UNITS, display: {}, playerNames: names, rows: 10 }).map((r) => [r.snowflake, ...r.additionalColumns]),
+    );
     expect(ranking.rebuilds).toBe(rebuilds);
   });
 
   test("another array (a full read), or changes too far back to follow, are worked out again", () => {
     const { list, ranking } = started();
     const read = list.slice();
-    expect(rows(ranking, read)).toEqual([["p1", 80, undefined], ["p0", 50, 0]]);
+    expect(rows(ranking, read)).toEqual([
+      ["p1", 80, undefined],
+      ["p0", 50, 0],
+    ]);
     expect(ranking.rebuilds).toBe(2);
     for (let i = 0; i < 100; i++) appendRows(read, [at("p3", 102, i, 10 + i)]);
     rows(ranking, read);
@@ -198,7 +234,15 @@ describe("what the kept ranking works out again", () => {
 });
 
 describe("row times read from their digits", () => {
-  test.each([...ODD_SQL_TIMES, "2025-03-01 10:00:00", "2000-02-29 00:00:00", "2025-1-01 00:00:00", "2025-01-01T00:00:00Z", "2025-01-01 00:00:60", "abcd-01-01 00:00:00"])("%s", (text) => {
+  test.each([
+    ...ODD_SQL_TIMES,
+    "2025-03-01 10:00:00",
+    "2000-02-29 00:00:00",
+    "2025-1-01 00:00:00",
+    "2025-01-01T00:00:00Z",
+    "2025-01-01 00:00:60",
+    "abcd-01-01 00:00:00",
+  ])("%s", (text) => {
     expect(rowTime(text)).toBe(timeValue(text));
   });
   test("every second of a span of years", () => {

@@ -16,9 +16,7 @@ beforeEach(() => {
 
 /** Each table's player names, top first. */
 const tables = () =>
-  [...document.querySelectorAll("[data-table-container]")].map((t) =>
-    [...t.querySelectorAll("[data-row=player]")].map((r) => r.children[0]?.textContent),
-  );
+  [...document.querySelectorAll("[data-table-container]")].map((t) => [...t.querySelectorAll("[data-row=player]")].map((r) => r.children[0]?.textContent));
 
 describe("tables on the kept ranking", () => {
   it("draw a score appended to the game's list in place, and share the ranking of displays that rank alike", async () => {
@@ -29,7 +27,12 @@ describe("tables on the kept ranking", () => {
       { title: "C", rows: 3, category: "table" as const, direction: "ascending" as const },
     ];
     seedGame(bridge, baseData({ displays }));
-    for (const [id, name] of [["1", "Ada"], ["2", "Bo"], ["3", "Cy"]]) seedPlayer(bridge, id, name);
+    for (const [id, name] of [
+      ["1", "Ada"],
+      ["2", "Bo"],
+      ["3", "Cy"],
+    ])
+      seedPlayer(bridge, id, name);
     seedScore(bridge, "1", POINTS, 50);
     seedScore(bridge, "2", POINTS, 80);
     await loadStores();
@@ -40,11 +43,23 @@ describe("tables on the kept ranking", () => {
         ))}
       </>,
     );
-    await waitFor(() => expect(tables()).toEqual([["Bo", "Ada"], ["Bo", "Ada"], ["Ada", "Bo"]]));
+    await waitFor(() =>
+      expect(tables()).toEqual([
+        ["Bo", "Ada"],
+        ["Bo", "Ada"],
+        ["Ada", "Bo"],
+      ]),
+    );
     const list = useScoreStore.getState().gameScores[GAME];
 
     await useScoreStore.getState().createScore({ game: GAME, player: "3", unit_id: POINTS, unit_type: "score", datum: 90 });
-    await waitFor(() => expect(tables()).toEqual([["Cy", "Bo", "Ada"], ["Cy", "Bo"], ["Ada", "Bo", "Cy"]]));
+    await waitFor(() =>
+      expect(tables()).toEqual([
+        ["Cy", "Bo", "Ada"],
+        ["Cy", "Bo"],
+        ["Ada", "Bo", "Cy"],
+      ]),
+    );
     expect(useScoreStore.getState().gameScores[GAME]).toBe(list);
 
     const units = useGameStore.getState().games[0].data!.mechanics!.units!;

@@ -59,13 +59,7 @@ describe("buildDisplayRows", () => {
       10,
       [DELETED_PLAYER, DELETED_PLAYER, "Ada"],
     ],
-    [
-      "other units' scores do not rank",
-      () => [score("p1", FLAGS, 1000), score("p2", POINTS, 1)],
-      {},
-      10,
-      ["Bo"],
-    ],
+    ["other units' scores do not rank", () => [score("p1", FLAGS, 1000), score("p2", POINTS, 1)], {}, 10, ["Bo"]],
     [
       "unit ids stored as text match the number; datum text reads as a number",
       () => [score("p1", "111", "40"), score("p2", 111, 30), score("p3", POINTS, "x")],

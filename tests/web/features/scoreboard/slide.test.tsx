@@ -24,8 +24,11 @@ describe("slide Markdown renderer", () => {
     ["see https://example.org", "<p>see https://example.org</p>\n"], // no automatic links
     ['"quotes" -- and...', "<p>&quot;quotes&quot; -- and...</p>\n"], // no typography
     ["~~gone~~", "<p><s>gone</s></p>\n"],
-    ["```js\nlet a = '<b>';\n```", '<pre><code class="language-js">let a = \'&lt;b&gt;\';\n</code></pre>\n'],
-    ["| a | b |\n|---|---|\n| 1 | 2 |", "<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td>1</td>\n<td>2</td>\n</tr>\n</tbody>\n</table>\n"],
+    ["```js\nlet a = '<b>';\n```", "<pre><code class=\"language-js\">let a = '&lt;b&gt;';\n</code></pre>\n"],
+    [
+      "| a | b |\n|---|---|\n| 1 | 2 |",
+      "<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td>1</td>\n<td>2</td>\n</tr>\n</tbody>\n</table>\n",
+    ],
     ["line  \nbreak", "<p>line<br>\nbreak</p>\n"], // HTML form, not XHTML
   ])("%j", (text, html) => {
     expect(md.render(text)).toBe(html);
@@ -46,7 +49,13 @@ const layer = (name: string) => document.querySelector<HTMLElement>(`[data-layer
 describe("DisplaySlide", () => {
   it("renders the display's text in the game's colours and body font, inside the framed box", () => {
     useGameStore.setState({
-      games: [game({ colors: { background: "#112233", text: "#ddeeff" }, fonts: { body: '"Pasti", sans-serif' }, displays: [{}, { category: "slide", markdown: "# Welcome\n\n<script>x()</script>" }] })],
+      games: [
+        game({
+          colors: { background: "#112233", text: "#ddeeff" },
+          fonts: { body: '"Pasti", sans-serif' },
+          displays: [{}, { category: "slide", markdown: "# Welcome\n\n<script>x()</script>" }],
+        }),
+      ],
     });
     render(<DisplaySlide game="7" displayIndex={1} isFullScreen />);
     expect(container().querySelector("h1")?.textContent).toBe("Welcome");

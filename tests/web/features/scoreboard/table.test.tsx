@@ -37,12 +37,7 @@ describe("DisplayTable", () => {
     seedScore(bridge, "gone", POINTS, 10);
     await showTable();
     expect(screen.getByText("Finals")).toBeInTheDocument();
-    expect(cells()).toEqual([
-      ["Bo", "90", "-"],
-      ["Ada", "80", "0"],
-      ["[Deleted Player]", "10", "-"],
-      ["\u00a0"],
-    ]);
+    expect(cells()).toEqual([["Bo", "90", "-"], ["Ada", "80", "0"], ["[Deleted Player]", "10", "-"], ["\u00a0"]]);
     // Labels follow the shown columns (all units when the filter is empty).
     expect(subHeaders()).toEqual(["\u00a0", "points", "flags"]);
   });
@@ -61,10 +56,14 @@ describe("DisplayTable", () => {
     seedScore(bridge, "2", POINTS, 5);
     seedScore(bridge, "1", POINTS, 4);
     await showTable();
-    expect(cells().slice(0, 2).map((r) => r[0])).toEqual(["Bo", "Ada"]);
+    expect(
+      cells()
+        .slice(0, 2)
+        .map((r) => r[0]),
+    ).toEqual(["Bo", "Ada"]);
   });
 
-  it("a game without units shows \"No scores\" in each filled row; a missing game shows \"Table not found\"", async () => {
+  it('a game without units shows "No scores" in each filled row; a missing game shows "Table not found"', async () => {
     seedGame(bridge, { displays: [{ rows: 2, sortUnit: POINTS }] });
     seedPlayer(bridge, "1", "Ada");
     seedScore(bridge, "1", POINTS, 5);
@@ -114,7 +113,11 @@ describe("DisplayTable", () => {
     expect(container.firstElementChild!.className).toContain("flex-row");
     expect(container.firstElementChild!.className).toContain("theme-padding");
     // Row backgrounds alternate from the theme, the first row taking tableAlt.
-    expect(dataRows().map((r) => r.style.backgroundColor).slice(0, 2)).toEqual(["rgb(32, 35, 44)", "rgb(24, 26, 35)"]);
+    expect(
+      dataRows()
+        .map((r) => r.style.backgroundColor)
+        .slice(0, 2),
+    ).toEqual(["rgb(32, 35, 44)", "rgb(24, 26, 35)"]);
   });
 });
 
@@ -173,7 +176,15 @@ describe("images", () => {
       if (fileName === "ok.png") return url("T");
       throw "Image file not found";
     });
-    seedGame(bridge, baseData({ displays: [{ title: "Shown", titleImage: "ok.png" }, { title: "Fallback", titleImage: "bad.png" }] }));
+    seedGame(
+      bridge,
+      baseData({
+        displays: [
+          { title: "Shown", titleImage: "ok.png" },
+          { title: "Fallback", titleImage: "bad.png" },
+        ],
+      }),
+    );
     await showTable({ game: GAME, displayIndex: 0 });
     expect(await screen.findByAltText("Title")).toHaveAttribute("src", url("T"));
     expect(screen.queryByText("Shown")).toBeNull();

@@ -48,7 +48,7 @@ describe("DisplayTableWrapper", () => {
     expect(await screen.findByText("Table not found")).toBeInTheDocument();
   });
 
-  it("shows \"Error Loading Data\" with the store's message when a load failed", async () => {
+  it('shows "Error Loading Data" with the store\'s message when a load failed', async () => {
     bridge.failOn("plugin:sql|select", "disk I/O error", { when: ({ query }) => /from "players"/.test(String(query)) });
     render(<DisplayTableWrapper game={GAME} displayIndex={0} />);
     expect(await screen.findByText("Error Loading Data")).toBeInTheDocument();
