@@ -2,8 +2,8 @@
 # Builds everything and runs every test: native (GoogleTest under CTest, format and clang-tidy
 # checks; the same tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and each
 # fuzz target for a fixed time), Prettier over the front-end, tests and benchmarks, front-end
-# (type check, ESLint, Vitest), end to end (the real
-# app under Xvfb, driven by WebKitWebDriver) and the installed program (scripts/install_check.sh).
+# (type check, ESLint, Vitest), end to end (the real app under Xvfb, driven by WebKitWebDriver)
+# and the installed program (scripts/install_check.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
