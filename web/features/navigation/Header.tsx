@@ -71,7 +71,7 @@ export function Header() {
                       <MenuItem icon={<Image size={16} />} onSelect={() => fileInput.current?.click()}>
                         {uploading ? "Uploading..." : "Upload Image"}
                       </MenuItem>
-                      {/* Intended: the photo entry reads "Uploading..." too while an upload runs. */}
+                      {/* Both picture entries read "Uploading..." while an upload runs: the avatar is busy, whichever entry the operator looks at. */}
                       <MenuItem icon={<Camera size={16} />} onSelect={() => setExpModal("capturePhoto")}>
                         {uploading ? "Uploading..." : "Capture Photo"}
                       </MenuItem>

@@ -94,7 +94,7 @@ export function FormAlternateIds({ onSuccess }: FormAlternateIdsProps) {
   const content = (
     <div className="flex w-full flex-col gap-2" style={{ minWidth: "37.5rem" }}>
       <FormInput hidden name="id" value={working.id ?? -1} />
-      {/* "BAD_ID" is the product's own placeholder for a missing snowflake, as in the record forms. */}
+      {/* "BAD_ID" marks a missing snowflake, as in the record forms: a blank record's id, never a stored one. */}
       <FormInput hidden name="snowflake" value={working.snowflake ?? "BAD_ID"} />
       <FormInput hidden name="name" value={working.name ?? ""} />
       {rows.map((row) => (
