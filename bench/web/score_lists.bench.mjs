@@ -259,31 +259,15 @@ try {
       ),
     );
   const aggStmt = () => file.prepare(AGG);
-  const agg = {
-    page: await aggPage(),
-    capi: median(
-      timeCapi(
-        (
-          (s) => () =>
-            s.all(GAME)
-        )(aggStmt()),
-        20,
-      ),
-    ),
+  // The page's figure first, then the statement prepared afresh (after an index, it plans anew).
+  const aggFigures = async () => {
+    const page = await aggPage();
+    const s = aggStmt();
+    return { page, capi: median(timeCapi(() => s.all(GAME), 20)) };
   };
+  const agg = await aggFigures();
   file.exec('create index "bench_by_game" on "scores" ("game")');
-  const aggIndexed = {
-    page: await aggPage(),
-    capi: median(
-      timeCapi(
-        (
-          (s) => () =>
-            s.all(GAME)
-        )(aggStmt()),
-        20,
-      ),
-    ),
-  };
+  const aggIndexed = await aggFigures();
   file.exec('drop index "bench_by_game"');
 
   console.log(`\nScore lists, ${GAME} (100,000 of 111,000 rows), ${DISPLAYS} display windows, ${SAVES} saves`);

@@ -4,7 +4,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { waitFor, sleep } from "./harness.mjs";
-import { UNITS, insertScores, openDisplay, startSeeded, waitForDisplay, waitForTheme } from "./scoreboard.mjs";
+import { BOARD_COLORS, UNITS, insertScores, openDisplay, startSeeded, waitForDisplay, waitForTheme } from "./scoreboard.mjs";
 
 const shots = process.env.PLEXADROME_SHOTS ?? "/tmp/plexadrome-shots";
 const [POINTS, FLAGS, TIME] = UNITS.map((u) => u.id);
@@ -99,15 +99,7 @@ const games = [
     data: {
       theme: "default",
       mechanics: { units: [UNITS[0]] },
-      colors: {
-        background: "#0b1d3a",
-        text: "#ffffff",
-        primary: "#ffd166",
-        secondary: "#f1f5f9",
-        tableHeader: "#12325e",
-        tableRow: "#0f2a50",
-        tableAlt: "#143866",
-      },
+      colors: BOARD_COLORS,
       fonts: { header: '"Groutpix Flow Slab Serif", serif', player: '"Groutpix Flow Slab Serif", serif', score: '"Monument Valley 12", sans-serif' },
       placement: { paddingFrame: { top: "3", bottom: "3", left: "4", right: "4" } },
       displays: [table({ title: "Pub Quiz Night", rows: 6, showAvatars: true })],

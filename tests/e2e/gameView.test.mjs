@@ -6,7 +6,7 @@ import { join } from "node:path";
 import Database from "better-sqlite3";
 import { startApp, waitFor, sleep, Keys } from "./harness.mjs";
 import { scanThroughX } from "./reader.mjs";
-import { UNITS, insertGame, insertPlayers, insertScores, openDatabase } from "./scoreboard.mjs";
+import { BOARD_COLORS, UNITS, insertGame, insertPlayers, insertScores, openDatabase } from "./scoreboard.mjs";
 
 const shots = process.env.PLEXADROME_SHOTS ?? "/tmp/plexadrome-shots";
 const [POINTS, FLAGS, TIME] = UNITS.map((u) => u.id);
@@ -33,15 +33,7 @@ const table = (extra) => ({ rows: 6, category: "table", direction: "descending",
 const neonData = {
   theme: "default",
   mechanics: { units: UNITS },
-  colors: {
-    background: "#0b1d3a",
-    text: "#ffffff",
-    primary: "#ffd166",
-    secondary: "#f1f5f9",
-    tableHeader: "#12325e",
-    tableRow: "#0f2a50",
-    tableAlt: "#143866",
-  },
+  colors: BOARD_COLORS,
   placement: { paddingFrame: { top: "2", bottom: "2", left: "3", right: "3" } },
   displays: [
     table({ title: "Top Scores", showSubHeaders: true }),

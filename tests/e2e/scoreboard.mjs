@@ -11,6 +11,17 @@ export const UNITS = [
   { id: 103, name: "time", type: "time" },
 ];
 
+/** A game's own colours for the plain theme: navy rows, gold scores. */
+export const BOARD_COLORS = {
+  background: "#0b1d3a",
+  text: "#ffffff",
+  primary: "#ffd166",
+  secondary: "#f1f5f9",
+  tableHeader: "#12325e",
+  tableRow: "#0f2a50",
+  tableAlt: "#143866",
+};
+
 /** Opens the app's database file (made by the first page load) for seeding. */
 export async function openDatabase(app) {
   const file = join(app.dataDir, "plexad.db");
