@@ -289,6 +289,10 @@ try {
       );
     }
   }
+} catch (e) {
+  // A page that lost its web process, or a host that failed, says so only on standard error.
+  console.error(`the host's standard error, last lines:\n${app.stderr().slice(-4000)}`);
+  throw e;
 } finally {
   db.close();
   await app.stop();
