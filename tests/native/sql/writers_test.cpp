@@ -21,6 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// What failed of the calls of many threads, by kind of caller.
+struct Failures {
+  std::vector<std::string> writers, readers;
+};
+
 class WritersTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,6 +57,52 @@ class WritersTest : public ::testing::Test {
     return std::async(std::launch::async, [this, op, query] { return run(op, query); });
   }
 
+  // 8 writers of 120 calls each, and a reader all along when `with_readers`.
+  Failures write_from_many_threads(bool with_readers) {
+    constexpr int kWriters = 8, kCalls = 120;
+    std::atomic<int> done{0};
+    std::vector<std::future<std::vector<std::string>>> writers;
+    writers.reserve(kWriters);
+    for (int w = 0; w < kWriters; ++w) {
+      writers.push_back(std::async(std::launch::async, [&, w] {
+        std::vector<std::string> failures;
+        for (int i = 0; i < kCalls; ++i) {
+          const Json v = {w * 1000 + i};
+          // Plain inserts, inserts answered through select, and calls that read before they write.
+          Answer a = i % 3 == 0   ? run("execute", "INSERT INTO t VALUES (?)", v)
+                     : i % 3 == 1 ? run("select", "INSERT INTO t VALUES (?) RETURNING v", v)
+                                  : run("select", "SELECT count(*) FROM t; INSERT INTO t VALUES (?)", v);
+          if (!a.ok) failures.push_back(a.error);
+        }
+        ++done;
+        return failures;
+      }));
+    }
+    auto readers = std::async(std::launch::async, [&] {
+      std::vector<std::string> failures;
+      while (with_readers && done.load() < kWriters) {
+        Answer a = run("select", "SELECT count(*) AS n FROM t");
+        if (!a.ok) failures.push_back(a.error);
+      }
+      return failures;
+    });
+    Failures f;
+    for (auto& w : writers) {
+      auto one = w.get();
+      f.writers.insert(f.writers.end(), one.begin(), one.end());
+    }
+    f.readers = readers.get();
+    return f;
+  }
+  static ::testing::AssertionResult none(const std::vector<std::string>& failures) {
+    return failures.empty() ? ::testing::AssertionSuccess()
+                            : ::testing::AssertionFailure() << failures.size() << " failed, first: " << failures[0];
+  }
+  void expect_counted(int n) {
+    const Answer counted = run("select", "SELECT (SELECT count(*) FROM t) AS rows, (SELECT c FROM n) AS counted");
+    EXPECT_EQ(counted.value, (Json::array({{{"rows", n}, {"counted", n}}}))) << counted.error;
+  }
+
   static constexpr const char* kDb = "sqlite:w.db";
   fs::path dir_;
   std::unique_ptr<sql::SqlService> service_;
@@ -62,43 +113,19 @@ TEST_F(WritersTest, WritersOfThisProcessTakeTurnsAndNeverMeetEachOthersLock) {
   sql::PoolSettings settings;
   settings.connection.busy_timeout = 0ms;
   start(settings);
+  const Failures f = write_from_many_threads(false);
+  EXPECT_TRUE(none(f.writers));
+  expect_counted(960);
+}
 
-  constexpr int kWriters = 8, kCalls = 120;
-  std::atomic<int> done{0};
-  std::vector<std::future<std::vector<std::string>>> writers;
-  writers.reserve(kWriters);
-  for (int w = 0; w < kWriters; ++w) {
-    writers.push_back(std::async(std::launch::async, [&, w] {
-      std::vector<std::string> failures;
-      for (int i = 0; i < kCalls; ++i) {
-        const Json v = {w * 1000 + i};
-        // Plain inserts, inserts answered through select, and calls that read before they write.
-        Answer a = i % 3 == 0   ? run("execute", "INSERT INTO t VALUES (?)", v)
-                   : i % 3 == 1 ? run("select", "INSERT INTO t VALUES (?) RETURNING v", v)
-                                : run("select", "SELECT count(*) FROM t; INSERT INTO t VALUES (?)", v);
-        if (!a.ok) failures.push_back(a.error);
-      }
-      ++done;
-      return failures;
-    }));
-  }
-  // Readers all along: in WAL they neither wait for the writers nor hold them up.
-  auto readers = std::async(std::launch::async, [&] {
-    std::vector<std::string> failures;
-    while (done.load() < kWriters) {
-      Answer a = run("select", "SELECT count(*) AS n FROM t");
-      if (!a.ok) failures.push_back(a.error);
-    }
-    return failures;
-  });
-  const auto none = [](const std::vector<std::string>& failures) {
-    return failures.empty() ? ::testing::AssertionSuccess()
-                            : ::testing::AssertionFailure() << failures.size() << " failed, first: " << failures[0];
-  };
-  for (auto& w : writers) EXPECT_TRUE(none(w.get()));
-  EXPECT_TRUE(none(readers.get()));
-  const Answer counted = run("select", "SELECT (SELECT count(*) FROM t) AS rows, (SELECT c FROM n) AS counted");
-  EXPECT_EQ(counted.value, Json::parse(R"([{"rows":960,"counted":960}])")) << counted.error;
+TEST_F(WritersTest, ReadersAlongsideTheWritersFailNoCall) {
+  // A reader that meets the index header while a writer rewrites it takes the log's write lock
+  // for a moment to read it again, so writers wait that moment out within the busy timeout.
+  start({});
+  const Failures f = write_from_many_threads(true);
+  EXPECT_TRUE(none(f.writers));
+  EXPECT_TRUE(none(f.readers));
+  expect_counted(960);
 }
 
 TEST_F(WritersTest, ACallThatReadsBeforeItWritesWaitsForAnotherProgramsLock) {
