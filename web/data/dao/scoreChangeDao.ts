@@ -38,8 +38,8 @@ const TRACKING_SQL = [
   `CREATE INDEX IF NOT EXISTS "${SNOWFLAKE_INDEX}" ON "scores" ("snowflake")`,
   `CREATE TABLE IF NOT EXISTS ${T} ("game" text PRIMARY KEY NOT NULL, ` +
     `"inserted" integer NOT NULL DEFAULT 0, "deleted" integer NOT NULL DEFAULT 0, "updated" integer NOT NULL DEFAULT 0)`,
-  `CREATE TRIGGER IF NOT EXISTS "${TRIGGERS[0]}" AFTER INSERT ON "scores" BEGIN ` + `${countsRowOf('new."game"')} ${count("inserted", 'new."game"')} END`,
-  `CREATE TRIGGER IF NOT EXISTS "${TRIGGERS[1]}" AFTER DELETE ON "scores" BEGIN ` + `${countsRowOf('old."game"')} ${count("deleted", 'old."game"')} END`,
+  `CREATE TRIGGER IF NOT EXISTS "${TRIGGERS[0]}" AFTER INSERT ON "scores" BEGIN ${countsRowOf('new."game"')} ${count("inserted", 'new."game"')} END`,
+  `CREATE TRIGGER IF NOT EXISTS "${TRIGGERS[1]}" AFTER DELETE ON "scores" BEGIN ${countsRowOf('old."game"')} ${count("deleted", 'old."game"')} END`,
   `CREATE TRIGGER IF NOT EXISTS "${TRIGGERS[2]}" AFTER UPDATE ON "scores" BEGIN ` +
     `${countsRowOf('old."game"')} ${countsRowOf('new."game"')} ` +
     `UPDATE ${T} SET "updated" = "updated" + 1 WHERE "game" IN (old."game", new."game"); END`,
