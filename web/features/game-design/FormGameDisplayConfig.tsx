@@ -8,6 +8,7 @@ import { FormInput } from "../../ui/FormInput";
 import { FormSelect, type Selection } from "../../ui/FormSelect";
 import { useStepwise } from "../../ui/useStepwise";
 import { DesignFrame, FieldError, FieldLabel, SectionHeading } from "./DesignFrame";
+import { countFieldText } from "./fieldText";
 import { ImageBox, pendingRemovals, useImagePreview } from "./ImageBox";
 import { noticesFor, SAVED_EMPTY, storedProblems } from "./notices";
 import { checkText, storedIdentityRecord, type DesignSave } from "./saveFlow";
@@ -104,10 +105,6 @@ function offered(units: readonly GameUnit[], chosen?: string): Selection[] {
 /** A long stored title is cut in the heading: it is laid out whole however little of it shows. */
 const headingTitle = (title: string) => (title.length > 200 ? `${title.slice(0, 200)}…` : title);
 
-/** A count as its field shows it: missing or 0 show an empty field. */
-// eslint-disable-next-line @typescript-eslint/no-base-to-string -- a stored value of any kind shows as its text
-const countText = (value: unknown) => (value === undefined || value === null || value === 0 ? "" : String(value));
-
 const titleCase = (word: string) => (word ? word.charAt(0).toUpperCase() + word.slice(1) : word);
 
 export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } = {}) {
@@ -203,14 +200,14 @@ export function FormGameDisplayConfig({ onSuccess }: { onSuccess?: () => void } 
               <FormInput
                 label="Number of Rows"
                 name={at("rows")}
-                value={countText(display.rows)}
+                value={countFieldText(display.rows)}
                 errMsg={messageOf("rows")}
                 changeHandler={(e) => form.write(at("rows"), e.target.value)}
               />
               <FormInput
                 label="Skipped Top Rows"
                 name={at("offset")}
-                value={countText(display.offset)}
+                value={countFieldText(display.offset)}
                 errMsg={messageOf("offset")}
                 changeHandler={(e) => form.write(at("offset"), e.target.value)}
               />

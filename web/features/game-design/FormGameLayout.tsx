@@ -1,6 +1,7 @@
 import { logView } from "../../lib/logView";
 import { FormInput } from "../../ui/FormInput";
 import { DesignFrame, SectionHeading } from "./DesignFrame";
+import { countFieldText } from "./fieldText";
 import { noticesFor, SAVED_EMPTY, SAVED_IN_PLACE, storedProblems } from "./notices";
 import { workingRecord, type DesignSave } from "./saveFlow";
 import { layoutSchema } from "./schemas";
@@ -32,13 +33,6 @@ export const layoutSave: DesignSave = {
   record: workingRecord,
 };
 
-/** A stored padding as the field shows it: missing, empty or a stored 0 show an empty field. */
-export function paddingText(value: unknown): string {
-  if (value === undefined || value === null || value === 0) return "";
-  // eslint-disable-next-line @typescript-eslint/no-base-to-string -- a stored value of any kind shows as its text
-  return String(value);
-}
-
 export function FormGameLayout({ onSuccess }: { onSuccess?: () => void } = {}) {
   const form = useDesignForm(false, onSuccess, soundLayout);
   const { working } = form;
@@ -60,7 +54,7 @@ export function FormGameLayout({ onSuccess }: { onSuccess?: () => void } = {}) {
             name={pathOf(f.key)}
             label={f.label}
             placeholder="0"
-            value={paddingText(frame[f.key])}
+            value={countFieldText(frame[f.key])}
             errMsg={form.errors[pathOf(f.key)]}
             changeHandler={(e) => {
               console.log("form", logView(working));
