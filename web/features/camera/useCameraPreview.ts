@@ -37,7 +37,6 @@ export function useCameraPreview(): CameraPreview {
   const [cameras, setCameras] = useState<string[]>([]);
   const [selectedCamera, setSelectedCamera] = useState("");
   const [previewing, setPreviewing] = useState(false);
-  const [streamId, setStreamId] = useState("");
   const [frame, setFrame] = useState("");
   const [photo, setPhoto] = useState("");
   const [capturing, setCapturing] = useState(false);
@@ -45,6 +44,7 @@ export function useCameraPreview(): CameraPreview {
 
   // What the close handling and the poll read at any moment, whatever render they began in.
   const pollTimer = useRef<ReturnType<typeof setInterval> | null>(null);
+  // The preview stream's id, "" while none runs.
   const streamRef = useRef("");
   const framePending = useRef(false);
   // Set from the press until the photo is stored: a second press would write a second file.
@@ -121,7 +121,6 @@ export function useCameraPreview(): CameraPreview {
         return;
       }
       streamRef.current = id;
-      setStreamId(id);
       setPreviewing(true);
       setError("");
     } catch (failure) {
@@ -131,6 +130,7 @@ export function useCameraPreview(): CameraPreview {
   };
 
   const stopPreview = async () => {
+    const streamId = streamRef.current;
     if (!streamId) return;
     if (pollTimer.current !== null) clearInterval(pollTimer.current);
     pollTimer.current = null;
@@ -139,7 +139,6 @@ export function useCameraPreview(): CameraPreview {
       streamRef.current = "";
       if (!open.current) return;
       setPreviewing(false);
-      setStreamId("");
       setFrame("");
     } catch (failure) {
       console.error("Failed to stop camera preview:", failure);
