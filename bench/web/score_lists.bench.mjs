@@ -37,6 +37,27 @@ function timeCapi(fn, runs) {
 }
 
 const app = await startApp();
+// Times `rounds` calls of one statement of GAME through plugin:sql|select from the current
+// window, the first call left out (it warms); with `rows`, each answer must have that many.
+const pageSelectMs = (query, rounds, rows = null) =>
+  app.execAsync(
+    async (query, game, rounds, rows) => {
+      const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
+      const t = [];
+      for (let r = 0; r < rounds; r++) {
+        const s = performance.now();
+        const env = await post("plugin:sql|select", { db: "sqlite:plexad.db", query, values: [game] });
+        if (!env.ok) throw new Error(env.error);
+        if (rows !== null && env.value.length !== rows) throw new Error("short select");
+        if (r > 0) t.push(performance.now() - s);
+      }
+      return t;
+    },
+    query,
+    GAME,
+    rounds,
+    rows,
+  );
 try {
   await app.setScriptTimeout(600000);
   await waitFor(() => app.invoke("plugin:sql|load", { db: "sqlite:plexad.db" }).then((r) => r.ok), { message: "load" });
@@ -141,21 +162,7 @@ try {
   // Also the work it costs (CPU time per call): the host's main thread, the host as a whole, and
   // the display window's web process.
   const cpuBefore = [cpuMs(`/proc/${host}/task/${host}/stat`), cpuMs(`/proc/${host}/stat`), displays[0].pid ? cpuMs(`/proc/${displays[0].pid}/stat`) : NaN];
-  const selectMs = await app.execAsync(
-    async (query, game) => {
-      const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
-      const t = [];
-      for (let r = 0; r < 4; r++) {
-        const s = performance.now();
-        const env = await post("plugin:sql|select", { db: "sqlite:plexad.db", query, values: [game] });
-        if (!env.ok || env.value.length !== 100000) throw new Error("short select");
-        if (r > 0) t.push(performance.now() - s);
-      }
-      return t;
-    },
-    FULL_READ,
-    GAME,
-  );
+  const selectMs = await pageSelectMs(FULL_READ, 4, 100_000);
   const cpuAfter = [cpuMs(`/proc/${host}/task/${host}/stat`), cpuMs(`/proc/${host}/stat`), displays[0].pid ? cpuMs(`/proc/${displays[0].pid}/stat`) : NaN];
   const cpuPerSelect = cpuAfter.map((a, i) => (a - cpuBefore[i]) / 4);
   const fullStmt = file.prepare(FULL_READ);
@@ -240,24 +247,7 @@ try {
   // ---- options measured: change detection by an aggregate over the game's rows ----
   const AGG = 'select count(*), max("id"), sum("id") from "scores" where "game" = ?';
   await app.switchTo(displays[0].handle);
-  const aggPage = async () =>
-    median(
-      await app.execAsync(
-        async (query, game) => {
-          const post = (cmd, args) => window.__plexadromeIpc.post(JSON.stringify({ cmd, args })).then((t) => JSON.parse(t));
-          const t = [];
-          for (let r = 0; r < 21; r++) {
-            const s = performance.now();
-            const env = await post("plugin:sql|select", { db: "sqlite:plexad.db", query, values: [game] });
-            if (!env.ok) throw new Error(env.error);
-            if (r > 0) t.push(performance.now() - s);
-          }
-          return t;
-        },
-        AGG,
-        GAME,
-      ),
-    );
+  const aggPage = async () => median(await pageSelectMs(AGG, 21));
   const aggStmt = () => file.prepare(AGG);
   // The page's figure first, then the statement prepared afresh (after an index, it plans anew).
   const aggFigures = async () => {
