@@ -26,29 +26,3 @@ export function IconButton({ uiIcon = "", size = "40", isSelected = false, click
     </button>
   );
 }
-
-export interface CaptionedIconButtonProps {
-  uiIcon: string;
-  size: number;
-  isSelected: boolean;
-  /** The caption under the button, and the button's name. */
-  label: string;
-  onPress: () => void;
-  /** Marks for whoever finds the entry (a test, a style), as `data-*` attributes. */
-  marks?: Record<`data-${string}`, string>;
-}
-
-/** An entry of a side column: an icon button with its caption under it, the caption pressable too. */
-export function CaptionedIconButton({ uiIcon, size, isSelected, label, onPress, marks }: CaptionedIconButtonProps) {
-  return (
-    // eslint-disable-next-line jsx-a11y/click-events-have-key-events, jsx-a11y/no-static-element-interactions -- keys reach the button inside; this adds its caption's clicks
-    <div
-      {...marks}
-      onClick={onPress}
-      className={`flex cursor-pointer flex-col items-center gap-1 ${isSelected ? "text-sky-300" : "text-slate-300 hover:text-white"}`}
-    >
-      <IconButton uiIcon={uiIcon} size={size} isSelected={isSelected} label={label} />
-      <span className="text-xs font-semibold tracking-wide">{label}</span>
-    </div>
-  );
-}

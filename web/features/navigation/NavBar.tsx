@@ -1,5 +1,5 @@
 import { useExperienceStore } from "../../data";
-import { CaptionedIconButton } from "../../ui/IconButton";
+import { IconButton } from "../../ui/IconButton";
 
 const entries = [
   { label: "Games", icon: "game", view: "home" },
@@ -18,7 +18,18 @@ export function NavBar({ view }: { view: string }) {
           setExpView(e.view);
           setExpSelected({});
         };
-        return <CaptionedIconButton key={e.view} uiIcon={e.icon} size={40} isSelected={view === e.view} label={e.label} onPress={open} />;
+        const selected = view === e.view;
+        return (
+          // eslint-disable-next-line jsx-a11y/click-events-have-key-events, jsx-a11y/no-static-element-interactions -- keys reach the button inside; this adds its caption's clicks
+          <div
+            key={e.view}
+            onClick={open}
+            className={`group flex cursor-pointer flex-col items-center gap-1 ${selected ? "text-sky-300" : "text-slate-300 hover:text-white"}`}
+          >
+            <IconButton uiIcon={e.icon} size={40} isSelected={selected} label={e.label} />
+            <span className="text-xs font-semibold tracking-wide">{e.label}</span>
+          </div>
+        );
       })}
     </nav>
   );

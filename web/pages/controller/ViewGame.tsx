@@ -5,7 +5,7 @@ import { FormScoreEntry } from "../../features/score-entry/FormScoreEntry";
 import { ViewGameLaunch } from "../../features/scoreboard/ViewGameLaunch";
 import { entryOf } from "../../lib/registry";
 import { ErrorBoundary } from "../../ui/ErrorBoundary";
-import { CaptionedIconButton } from "../../ui/IconButton";
+import { IconButton } from "../../ui/IconButton";
 import { gameDesignBodies } from "./gameDesign";
 
 const tabs: readonly { label: string; subView: ExpSubView; icon: string }[] = [
@@ -56,17 +56,21 @@ function GameTabs({ subView }: { subView: string }) {
   const setExpSubView = useExperienceStore((s) => s.setExpSubView);
   return (
     <nav aria-label="Game tabs" className="flex min-w-20 flex-col items-center gap-4 border-r border-slate-700 bg-slate-900/50 pt-5">
-      {tabs.map((tab) => (
-        <CaptionedIconButton
-          key={tab.subView}
-          marks={{ "data-tab": tab.subView }}
-          uiIcon={tab.icon}
-          size={30}
-          isSelected={subView === tab.subView}
-          label={tab.label}
-          onPress={() => setExpSubView(tab.subView)}
-        />
-      ))}
+      {tabs.map((tab) => {
+        const selected = subView === tab.subView;
+        return (
+          // eslint-disable-next-line jsx-a11y/click-events-have-key-events, jsx-a11y/no-static-element-interactions -- keys reach the button inside; this adds its caption's clicks
+          <div
+            key={tab.subView}
+            data-tab={tab.subView}
+            onClick={() => setExpSubView(tab.subView)}
+            className={`flex cursor-pointer flex-col items-center gap-1 ${selected ? "text-sky-300" : "text-slate-300 hover:text-white"}`}
+          >
+            <IconButton uiIcon={tab.icon} size={30} isSelected={selected} label={tab.label} />
+            <span className="text-xs font-semibold tracking-wide">{tab.label}</span>
+          </div>
+        );
+      })}
     </nav>
   );
 }
