@@ -1,31 +1,8 @@
 // The app's processes as the benchmarks read them from /proc: the web processes under the host,
 // and what each has used.
-import { readFileSync, readdirSync } from "node:fs";
+import { readFileSync } from "node:fs";
 
-/** The web processes under the host, to find each window's by the one that appears with it. */
-export function webProcesses(root) {
-  const children = new Map();
-  for (const pid of readdirSync("/proc").filter((p) => /^\d+$/.test(p))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push({ pid: Number(pid), name });
-    } catch {
-      // The process ended while the list was read.
-    }
-  }
-  const found = [];
-  const walk = (pid) => {
-    for (const c of children.get(pid) ?? []) {
-      if (c.name.startsWith("WebKitWebProces")) found.push(c.pid);
-      walk(c.pid);
-    }
-  };
-  walk(root);
-  return found;
-}
+export { webProcesses } from "../../tests/e2e/harness.mjs";
 
 /**
  * CPU time (user + system) so far, in ms, of the process or thread whose stat file this is

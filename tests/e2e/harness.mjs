@@ -12,7 +12,7 @@
 // and the built host (build/plexadrome, or PLEXADROME_BIN). PLEXADROME_TIMEOUT_SCALE stretches
 // every wait for a loaded machine.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync, rmSync, mkdirSync } from "node:fs";
+import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync, rmSync, mkdirSync, readdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
 import { createServer } from "node:net";
@@ -32,6 +32,31 @@ function freePort() {
       srv.close(() => res(port));
     });
   });
+}
+
+/** The web processes under the host, to find each window's by the one that appears with it. */
+export function webProcesses(root) {
+  const children = new Map();
+  for (const pid of readdirSync("/proc").filter((p) => /^\d+$/.test(p))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push({ pid: Number(pid), name });
+    } catch {
+      // The process ended while the list was read.
+    }
+  }
+  const found = [];
+  const walk = (pid) => {
+    for (const c of children.get(pid) ?? []) {
+      if (c.name.startsWith("WebKitWebProces")) found.push(c.pid);
+      walk(c.pid);
+    }
+  };
+  walk(root);
+  return found;
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
