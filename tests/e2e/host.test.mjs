@@ -1,10 +1,10 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { startApp, waitFor, sleep, hostBinary, scaled } from "./harness.mjs";
+import { startApp, waitFor, sleep, hostBinary, scaled, webProcesses } from "./harness.mjs";
 
 let app;
 before(async () => {
@@ -130,6 +130,37 @@ test("the two pages run exactly the script modules whose hashes the program hold
   assert.deepEqual(names, ["displaySlide", "displayTableWrapper", "main", "preload-helper", "viewer"]);
   assert.deepEqual([...run.values()].sort(), [...held].sort());
 });
+
+const CPU_PAINTING = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+const PAINTING_THREADS = "WEBKIT_SKIA_CPU_PAINTING_THREADS";
+test(
+  "pages are painted on the CPU by one thread unless the environment the program starts in says otherwise",
+  { skip: [CPU_PAINTING, PAINTING_THREADS].some((v) => process.env[v] !== undefined) && "the painting is chosen here" },
+  async () => {
+    // What each web process of a host was started with, and its GPU painting threads.
+    const painters = (host) =>
+      webProcesses(host).map((pid) => {
+        const env = readFileSync(`/proc/${pid}/environ`, "utf8").split("\0");
+        const threads = readdirSync(`/proc/${pid}/task`).map((t) => readFileSync(`/proc/${pid}/task/${t}/comm`, "utf8"));
+        return {
+          cpu: env.find((e) => e.startsWith(`${CPU_PAINTING}=`)),
+          threads: env.find((e) => e.startsWith(`${PAINTING_THREADS}=`)),
+          gpuWorkers: threads.filter((name) => name.startsWith("SkiaGPUWorker")).length,
+        };
+      });
+    // A user's own choice stands; with GPU painting the page's first drawing starts its worker.
+    const own = await startApp({ env: { [CPU_PAINTING]: "0" } });
+    try {
+      const seen = await waitFor(() => painters(own.hostPid()).find((p) => p.gpuWorkers > 0), { timeout: scaled(15000), message: "a GPU painting thread" });
+      assert.equal(seen.cpu, `${CPU_PAINTING}=0`);
+    } finally {
+      await own.stop();
+    }
+    const ours = painters(app.hostPid());
+    assert.ok(ours.length > 0);
+    for (const p of ours) assert.deepEqual(p, { cpu: `${CPU_PAINTING}=1`, threads: `${PAINTING_THREADS}=1`, gpuWorkers: 0 });
+  },
+);
 
 test("closing the controller keeps a display running; closing the last window exits 0", async () => {
   const main = await app.currentWindow();

@@ -11,6 +11,7 @@
 #include "shell/gtk/automation.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/scheme.hpp"
+#include "shell/gtk/web_rendering.hpp"
 #include "shell/user_data_dir.hpp"
 
 namespace shell {
@@ -30,6 +31,7 @@ GtkApp::GtkApp(ApplicationContext context, std::vector<PluginPtr> plugins, Opera
     : context_(std::move(context)), core_(context_, std::move(plugins), std::move(commands)) {}
 
 void GtkApp::build() {
+  choose_web_rendering();
   if (!gtk_init_check(nullptr, nullptr)) throw ShellError("failed to initialise GTK: no display available");
   mark_main_thread();
   automation_ = automation_requested();
