@@ -118,18 +118,19 @@ export function PlayerPicker({ selected, listed, shown, onShowMore, search, arme
             <QrCodeIcon />
           </ArmButton>
         </div>
-        <div
-          data-player-list="true"
-          onScroll={nearEnd}
-          className="plx-scroll flex max-h-48 flex-col gap-1 overflow-y-auto rounded-lg bg-slate-900/50 p-1 ring-1 ring-slate-700"
-        >
-          {listed.length === 0 ? (
-            <p className="px-3 py-3 text-center text-sm text-slate-400">No players found</p>
-          ) : (
-            listed
-              .slice(0, shown)
-              .map((player) => <PlayerRow key={player.snowflake || `row-${player.id}`} player={player} avatar={avatarOf(player)} onPick={onPick} />)
-          )}
+        {/* The panel rounds its corners; the list inside scrolls in a square box. A rounded clip
+            around a scroller makes every frame of the page (each blink of the search's caret
+            included) cost a software renderer several times more. */}
+        <div className="rounded-lg bg-slate-900/50 ring-1 ring-slate-700">
+          <div data-player-list="true" onScroll={nearEnd} className="plx-scroll flex max-h-48 flex-col gap-1 overflow-y-auto p-1">
+            {listed.length === 0 ? (
+              <p className="px-3 py-3 text-center text-sm text-slate-400">No players found</p>
+            ) : (
+              listed
+                .slice(0, shown)
+                .map((player) => <PlayerRow key={player.snowflake || `row-${player.id}`} player={player} avatar={avatarOf(player)} onPick={onPick} />)
+            )}
+          </div>
         </div>
       </div>
     </>
