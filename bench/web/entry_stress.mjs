@@ -6,6 +6,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node bench/web/entry_stress.mjs [minutes]
 import { startApp, sleep } from "../../tests/e2e/harness.mjs";
 import { UNITS, insertGame, insertPlayers, insertScores, openDatabase, openDisplay, waitForDisplay } from "../../tests/e2e/scoreboard.mjs";
+import { installScoreEntry } from "./scoreForm.mjs";
 
 const MINUTES = Number(process.argv[2] ?? 20);
 const GAME = "7100000000000000000";
@@ -50,28 +51,13 @@ for (let i = 0; i < 8; i++) {
 await app.switchTo(main);
 
 /** In the controller: `n` scores entered one after another; answers how many. */
-function enter(base, n) {
+async function enter(base, n) {
+  await installScoreEntry(app);
   return app.execAsync(
     async (player, unit, base, n) => {
       const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-      const until = async (test) => {
-        for (let i = 0; i < 2000 && !test(); i++) await pause(5);
-        if (!test()) throw new Error("the form did not get there");
-      };
-      const form = document.querySelector("[data-score-entry]");
-      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
       for (let i = 0; i < n; i++) {
-        await until(() => form.querySelector(`[data-player="${player}"]`));
-        form.querySelector(`[data-player="${player}"]`).click();
-        await until(() => form.querySelector("[data-selected-player]"));
-        const input = form.querySelector(`input[name="unit_${unit}"]`);
-        input.focus();
-        await pause(0);
-        setValue.call(input, String(base + i));
-        input.dispatchEvent(new Event("input", { bubbles: true }));
-        await pause(0);
-        [...form.querySelectorAll("button")].find((b) => b.textContent.trim() === "Add Score").click();
-        await until(() => !form.querySelector("[data-selected-player]"));
+        await window.__enterScore(player, unit, base + i);
         await pause(60);
       }
       return n;

@@ -12,6 +12,7 @@
 // Uses the end-to-end harness (the built host at build/plexadrome, or PLEXADROME_BIN).
 import { startApp, waitFor, sleep } from "../../tests/e2e/harness.mjs";
 import { cpuMs, rssMiB, webProcesses } from "./processes.mjs";
+import { installScoreEntry } from "./scoreForm.mjs";
 import { UNITS, insertGame, insertPlayers, insertScores, openDatabase, openDisplay, waitForDisplay } from "../../tests/e2e/scoreboard.mjs";
 
 const ENTRIES = Number(process.argv[2] ?? 100);
@@ -115,17 +116,12 @@ async function watchWindow() {
 }
 
 /** In the controller: each entry picked, typed and sent with "Add Score" as the operator does; answers when each was pressed. */
-function enterScores(base, n) {
+async function enterScores(base, n) {
+  await installScoreEntry(app);
   return app.execAsync(
     async (player, unit, base, n) => {
       const now = () => performance.timeOrigin + performance.now();
       const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-      const until = async (test) => {
-        for (let i = 0; i < 2000 && !test(); i++) await pause(5);
-        if (!test()) throw new Error("the form did not get there");
-      };
-      const form = document.querySelector("[data-score-entry]");
-      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
       const pressed = {};
       // Where the time goes in this page: when the store holds the saved score (the game's list
       // reloaded, just before its event is sent), and when the page is free again after the
@@ -143,19 +139,7 @@ function enterScores(base, n) {
       });
       for (let i = 0; i < n; i++) {
         const datum = base + i;
-        await until(() => form.querySelector(`[data-player="${player}"]`));
-        form.querySelector(`[data-player="${player}"]`).click();
-        await until(() => form.querySelector("[data-selected-player]"));
-        const input = form.querySelector(`input[name="unit_${unit}"]`);
-        input.focus();
-        await pause(0);
-        setValue.call(input, String(datum));
-        input.dispatchEvent(new Event("input", { bubbles: true }));
-        await pause(0);
-        const button = [...form.querySelectorAll("button")].find((b) => b.textContent.trim() === "Add Score");
-        pressed[datum] = now();
-        button.click();
-        await until(() => !form.querySelector("[data-selected-player]"));
+        await window.__enterScore(player, unit, datum, () => (pressed[datum] = now()));
         await pause(250);
       }
       stop();
